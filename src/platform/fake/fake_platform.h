@@ -1,0 +1,97 @@
+#pragma once
+// A platform for tests: it records every request in order, keeps a small model
+// of each window, lets a test drive events, and can be told to fail any
+// operation by name.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/platform.h"
+
+namespace zorvane::fake {
+
+using namespace zorvane::shell;
+
+struct FakeWindow {
+  WindowConfig config;
+  bool visible = true, minimized = false, focused = false, fullscreen = false;
+  bool always_on_top = false;
+  double zoom = 1.0;
+  std::vector<std::string> scripts;
+};
+
+class FakePlatform : public Platform {
+ public:
+  // The code the loop returns when the test's script of events runs out
+  // without an exit request.
+  static constexpr int kRanOutOfEvents = 77;
+
+  FakePlatform();
+
+  // --- test controls ---
+  // Every request, in order: "show main", "eval main <script>", ...
+  std::vector<std::string> log;
+  // Operation names (the first word of a log line) that fail from now on.
+  void fail(const std::string& op) { failing_.insert(op); }
+  void heal(const std::string& op) { failing_.erase(op); }
+  // Shortcuts some other program already holds.
+  std::vector<Shortcut> taken_shortcuts;
+  // Steps the event loop runs, one per turn, after the ready event.
+  void then(std::function<void(EventSink&)> step) { steps_.push_back(std::move(step)); }
+  // Entries of the log that start with the given operation name.
+  std::vector<std::string> requests(const std::string& op) const;
+  FakeWindow* window(std::string_view label);
+  // Drives the user closing a window: it is destroyed and reported.
+  void close_window(EventSink& sink, const std::string& label);
+  std::vector<std::pair<std::string, std::string>> emitted;  // event, payload
+  std::vector<std::string> opened_urls;
+  std::vector<std::uint32_t> execution_states;
+  bool exit_requested() const { return exit_code_.has_value(); }
+
+  // --- Platform ---
+  int run_event_loop(EventSink& sink) override;
+  bool post(std::function<void()> task) override;
+  bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
+  Status request_exit(int code) override;
+  Status create_window(const WindowConfig& config) override;
+  bool window_exists(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  Status show(std::string_view label) override;
+  Status hide(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status set_focus(std::string_view label) override;
+  Result<bool> is_minimized(std::string_view label) override;
+  Result<bool> is_fullscreen(std::string_view label) override;
+  Status set_fullscreen(std::string_view label, bool on) override;
+  Status set_always_on_top(std::string_view label, bool on) override;
+  Status set_progress(std::string_view label, std::optional<ProgressStatus> status,
+                      std::optional<std::uint64_t> value) override;
+  Status eval_script(std::string_view label, std::string_view script) override;
+  Status set_zoom(std::string_view label, double factor) override;
+  Status emit_to_pages(std::string_view event, std::string_view payload_json) override;
+  Status set_execution_state(std::uint32_t flags) override;
+  std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) override;
+  Status open_url(std::string_view url) override;
+
+ protected:
+  // Records the request; returns an error when the operation is set to fail.
+  Status record(const std::string& op, const std::string& detail = {});
+  Result<FakeWindow*> find(const std::string& op, std::string_view label);
+
+ private:
+  std::set<std::string> failing_;
+  std::deque<std::function<void(EventSink&)>> steps_;
+  std::deque<std::function<void()>> posted_;
+  std::map<std::string, FakeWindow, std::less<>> windows_;
+  std::optional<int> exit_code_;
+  std::thread::id ui_thread_;
+};
+
+std::string to_string(ProgressStatus status);
+
+}  // namespace zorvane::fake

@@ -1,0 +1,111 @@
+#pragma once
+// What the shell needs of the system it runs on. Each front end (fake for
+// tests, GTK on Linux, Win32 on Windows) implements this and nothing more:
+// it turns requests into system calls and system events into EventSink calls.
+// Every rule of the product lives above this line.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/result.h"
+#include "shell/shortcut.h"
+#include "shell/window_config.h"
+
+namespace zorvane::shell {
+
+enum class ProgressStatus { None, Normal, Indeterminate, Paused, Error };
+
+enum class WindowEventKind { Resized, Moved, CloseRequested, Destroyed, Focused, Unfocused };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  std::int32_t x = 0, y = 0;    // Moved: new outer position
+  std::uint32_t width = 0, height = 0;  // Resized: new inner size
+};
+
+// Why a global shortcut could not be registered.
+enum class ShortcutRefusal { AlreadyRegistered, Os, NoAnswer };
+
+struct ShortcutError {
+  ShortcutRefusal refusal;
+  int code = 0;
+  std::string os_message;  // the system's text, for ShortcutRefusal::Os and NoAnswer
+};
+
+// A call from a page to native code, as the front end saw it arrive.
+struct PageCall {
+  std::string window_label;  // the window whose web view carried the call
+  std::string frame_url;     // the URL of the frame that made it, as the engine reports it
+  bool main_frame = true;
+  std::string command;
+  // Arguments: a JSON object (as text) or raw bytes.
+  std::string payload;
+  bool payload_is_bytes = false;
+  // Answers the call exactly once: a JSON text on success, an error text otherwise.
+  // The front end makes it safe to call from any thread.
+  std::function<void(bool ok, std::string body)> reply;
+};
+
+// Where the front end delivers what happens. Called on the UI thread.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void on_ready() = 0;
+  virtual void on_window_event(std::string_view label, const WindowEvent& event) = 0;
+  virtual void on_menu_event(std::string_view id) = 0;
+  virtual void on_shortcut_event(const Shortcut& shortcut, ShortcutState state) = 0;
+  virtual void on_page_call(PageCall call) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Event loop ---
+  // Runs the loop on the calling thread: calls sink.on_ready() first, then
+  // delivers events until an exit is requested or the loop ends by itself.
+  // Returns the exit code.
+  virtual int run_event_loop(EventSink& sink) = 0;
+  // Queues work to the UI thread. Safe from any thread. False when the loop is gone.
+  virtual bool post(std::function<void()> task) = 0;
+  virtual bool on_ui_thread() const = 0;
+  // Ends the loop with this code (orderly exit). Error when it cannot be queued.
+  virtual Status request_exit(int code) = 0;
+
+  // --- Windows (looked up by label) ---
+  virtual Status create_window(const WindowConfig& config) = 0;
+  virtual bool window_exists(std::string_view label) const = 0;
+  virtual std::vector<std::string> window_labels() const = 0;
+  virtual Status show(std::string_view label) = 0;
+  virtual Status hide(std::string_view label) = 0;
+  virtual Status unminimize(std::string_view label) = 0;
+  virtual Status set_focus(std::string_view label) = 0;
+  virtual Result<bool> is_minimized(std::string_view label) = 0;
+  virtual Result<bool> is_fullscreen(std::string_view label) = 0;
+  virtual Status set_fullscreen(std::string_view label, bool on) = 0;
+  virtual Status set_always_on_top(std::string_view label, bool on) = 0;
+  // Task-bar progress: an optional status and an optional value (0 to 100).
+  virtual Status set_progress(std::string_view label, std::optional<ProgressStatus> status,
+                              std::optional<std::uint64_t> value) = 0;
+
+  // --- The window's web view ---
+  virtual Status eval_script(std::string_view label, std::string_view script) = 0;
+  virtual Status set_zoom(std::string_view label, double factor) = 0;
+  // Delivers an event to the page listeners of every web view.
+  virtual Status emit_to_pages(std::string_view event, std::string_view payload_json) = 0;
+
+  // --- System services ---
+  // The execution-state request, in the Windows flag form (ES_CONTINUOUS = 0x80000000,
+  // ES_SYSTEM_REQUIRED = 0x1, ES_DISPLAY_REQUIRED = 0x2); other systems translate it.
+  virtual Status set_execution_state(std::uint32_t flags) = 0;
+  // Registers a system-wide key combination; nullopt on success.
+  virtual std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) = 0;
+  // Opens a URL with the system's default handler, outside the program.
+  virtual Status open_url(std::string_view url) = 0;
+};
+
+}  // namespace zorvane::shell

@@ -1,0 +1,119 @@
+#include "url/percent_encode.h"
+
+#include "url/unicode.h"
+
+namespace zorvane::url {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// https://url.spec.whatwg.org/#percent-encode
+void append_percent_encoded_byte(std::string& out, unsigned char byte) {
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
+}  // namespace
+
+bool in_encode_set(char32_t c, EncodeSet set) {
+  // https://url.spec.whatwg.org/#c0-control-percent-encode-set
+  if (c <= 0x1F || c > 0x7E) return true;
+  switch (set) {
+    case EncodeSet::C0Control:
+      return false;
+    // https://url.spec.whatwg.org/#fragment-percent-encode-set
+    case EncodeSet::Fragment:
+      return c == U' ' || c == U'"' || c == U'<' || c == U'>' || c == U'`';
+    // https://url.spec.whatwg.org/#query-percent-encode-set
+    case EncodeSet::Query:
+      return c == U' ' || c == U'"' || c == U'#' || c == U'<' || c == U'>';
+    // https://url.spec.whatwg.org/#special-query-percent-encode-set
+    case EncodeSet::SpecialQuery:
+      return c == U'\'' || in_encode_set(c, EncodeSet::Query);
+    // https://url.spec.whatwg.org/#path-percent-encode-set
+    case EncodeSet::Path:
+      return c == U'?' || c == U'^' || c == U'`' || c == U'{' || c == U'}' ||
+             in_encode_set(c, EncodeSet::Query);
+    // https://url.spec.whatwg.org/#userinfo-percent-encode-set
+    case EncodeSet::Userinfo:
+      return c == U'/' || c == U':' || c == U';' || c == U'=' || c == U'@' ||
+             (c >= U'[' && c <= U'^') || c == U'|' || in_encode_set(c, EncodeSet::Path);
+    // https://url.spec.whatwg.org/#component-percent-encode-set
+    case EncodeSet::Component:
+      return (c >= U'$' && c <= U'&') || c == U'+' || c == U',' ||
+             in_encode_set(c, EncodeSet::Userinfo);
+    // https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
+    case EncodeSet::FormUrlencoded:
+      return c == U'!' || (c >= U'\'' && c <= U')') || c == U'~' ||
+             in_encode_set(c, EncodeSet::Component);
+  }
+  return true;
+}
+
+// https://url.spec.whatwg.org/#string-percent-encode-after-encoding
+std::string percent_encode(std::string_view utf8, EncodeSet set, bool space_as_plus) {
+  // 1. Let encoder be the result of getting an encoder from encoding (UTF-8 only here).
+  // 2. Let inputQueue be input converted to an I/O queue: decoding first turns invalid UTF-8
+  //    into U+FFFD, which is what a scalar value string would have held.
+  // 3. Let output be the empty string.
+  std::string output;
+  output.reserve(utf8.size());
+  std::string encoded;
+  // 5. While potentialError is non-null (UTF-8 never reports one):
+  for (char32_t c : utf8_decode(utf8)) {
+    // 5.3. For each byte of encodeOutput converted to a byte sequence:
+    encoded.clear();
+    append_utf8(encoded, c);
+    for (char ch : encoded) {
+      const auto byte = static_cast<unsigned char>(ch);
+      // 1. If spaceAsPlus is true and byte is 0x20 (SP), then append U+002B (+) to output.
+      if (space_as_plus && byte == 0x20) {
+        output.push_back('+');
+        continue;
+      }
+      // 2. Let isomorph be a code point whose value is byte's value.
+      // 3. Assert: percentEncodeSet includes all non-ASCII code points.
+      // 4. If isomorph is not in percentEncodeSet, then append isomorph to output.
+      // 5. Otherwise, percent-encode byte and append the result to output.
+      if (!in_encode_set(byte, set)) {
+        output.push_back(static_cast<char>(byte));
+      } else {
+        append_percent_encoded_byte(output, byte);
+      }
+    }
+  }
+  // 6. Return output.
+  return output;
+}
+
+// https://url.spec.whatwg.org/#percent-decode
+std::string percent_decode(std::string_view s) {
+  // 1. Let output be an empty byte sequence.
+  std::string output;
+  output.reserve(s.size());
+  // 2. For each byte byte in input:
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char byte = s[i];
+    // 1. If byte is not 0x25 (%), then append byte to output.
+    // 2. Otherwise, if byte is 0x25 (%) and the next two bytes after byte in input are not in
+    //    the ranges 0x30 (0) to 0x39 (9), 0x41 (A) to 0x46 (F), and 0x61 (a) to 0x66 (f), all
+    //    inclusive, append byte to output.
+    if (byte != '%' || i + 2 >= s.size() || !is_ascii_hex_digit(static_cast<unsigned char>(s[i + 1])) ||
+        !is_ascii_hex_digit(static_cast<unsigned char>(s[i + 2]))) {
+      output.push_back(byte);
+      continue;
+    }
+    // 3. Otherwise: let bytePoint be the two bytes after byte in input, decoded, and then
+    //    interpreted as hexadecimal number; append a byte whose value is bytePoint to output,
+    //    and skip the next two bytes in input.
+    output.push_back(static_cast<char>(hex_value(static_cast<unsigned char>(s[i + 1])) * 16 +
+                                       hex_value(static_cast<unsigned char>(s[i + 2]))));
+    i += 2;
+  }
+  // 3. Return output.
+  return output;
+}
+
+}  // namespace zorvane::url
