@@ -1,0 +1,7 @@
+#include "app/menu/menu.h"
+
+namespace zorvane_desktop_lib::menu {
+
+zorvane::shell::Status build_menu(zorvane::shell::App&) { return zorvane::shell::ok(); }
+
+}  // namespace zorvane_desktop_lib::menu
