@@ -100,7 +100,8 @@ std::string percent_decode(std::string_view s) {
     // 2. Otherwise, if byte is 0x25 (%) and the next two bytes after byte in input are not in
     //    the ranges 0x30 (0) to 0x39 (9), 0x41 (A) to 0x46 (F), and 0x61 (a) to 0x66 (f), all
     //    inclusive, append byte to output.
-    if (byte != '%' || i + 2 >= s.size() || !is_ascii_hex_digit(static_cast<unsigned char>(s[i + 1])) ||
+    if (byte != '%' || i + 2 >= s.size() ||
+        !is_ascii_hex_digit(static_cast<unsigned char>(s[i + 1])) ||
         !is_ascii_hex_digit(static_cast<unsigned char>(s[i + 2]))) {
       output.push_back(byte);
       continue;

@@ -13,18 +13,28 @@ std::u32string utf8_decode(std::string_view bytes);
 void append_utf8(std::string& out, char32_t c);
 std::string utf8_encode(std::u32string_view s);
 
-constexpr bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+constexpr bool is_ascii_digit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 constexpr bool is_ascii_hex_digit(char32_t c) {
   return is_ascii_digit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
 }
 constexpr bool is_ascii_alpha(char32_t c) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
-constexpr bool is_ascii_alphanumeric(char32_t c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-constexpr char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 0x20 : c; }
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+constexpr bool is_ascii_alphanumeric(char32_t c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c);
+}
+constexpr char32_t ascii_lower(char32_t c) {
+  return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
+}
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+}
 // https://infra.spec.whatwg.org/#c0-control-or-space
-constexpr bool is_c0_control_or_space(char32_t c) { return c <= 0x20; }
+constexpr bool is_c0_control_or_space(char32_t c) {
+  return c <= 0x20;
+}
 // https://infra.spec.whatwg.org/#ascii-tab-or-newline
 constexpr bool is_ascii_tab_or_newline(char32_t c) {
   return c == U'\t' || c == U'\n' || c == U'\r';

@@ -1,0 +1,519 @@
+// The basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser): the driver and
+// the states up to the port state.
+#include "url/url_parser.h"
+
+#include "url/host.h"
+
+namespace zorvane::url {
+
+namespace detail {
+
+void append_encoded(std::string& out, char32_t c, EncodeSet set) {
+  if (!in_encode_set(c, set)) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  std::string bytes;
+  append_utf8(bytes, c);
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (char b : bytes) {
+    const auto byte = static_cast<unsigned char>(b);
+    out.push_back('%');
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  }
+}
+
+// Step 8 of the basic URL parser: keep running the state machine by switching on state. If
+// after a run pointer points to the EOF code point, go to the next step. Otherwise, increase
+// pointer by 1 and continue with the state machine.
+Step Parser::run() {
+  for (;; ++pointer) {
+    const char32_t c =
+        pointer >= 0 && pointer < size() ? input[static_cast<std::size_t>(pointer)] : kEof;
+    Step step = Step::Continue;
+    switch (state) {
+      case State::SchemeStart:
+        step = scheme_start(c);
+        break;
+      case State::Scheme:
+        step = scheme(c);
+        break;
+      case State::NoScheme:
+        step = no_scheme(c);
+        break;
+      case State::SpecialRelativeOrAuthority:
+        step = special_relative_or_authority(c);
+        break;
+      case State::PathOrAuthority:
+        step = path_or_authority(c);
+        break;
+      case State::Relative:
+        step = relative(c);
+        break;
+      case State::RelativeSlash:
+        step = relative_slash(c);
+        break;
+      case State::SpecialAuthoritySlashes:
+        step = special_authority_slashes(c);
+        break;
+      case State::SpecialAuthorityIgnoreSlashes:
+        step = special_authority_ignore_slashes(c);
+        break;
+      case State::Authority:
+        step = authority(c);
+        break;
+      case State::Host:
+      case State::Hostname:
+        step = host(c);
+        break;
+      case State::Port:
+        step = port(c);
+        break;
+      case State::File:
+        step = file(c);
+        break;
+      case State::FileSlash:
+        step = file_slash(c);
+        break;
+      case State::FileHost:
+        step = file_host(c);
+        break;
+      case State::PathStart:
+        step = path_start(c);
+        break;
+      case State::Path:
+        step = path(c);
+        break;
+      case State::OpaquePath:
+        step = opaque_path(c);
+        break;
+      case State::Query:
+        step = query(c);
+        break;
+      case State::Fragment:
+        step = fragment(c);
+        break;
+    }
+    if (step != Step::Continue) return step;
+    if (pointer >= size()) return Step::Return;
+  }
+}
+
+// https://url.spec.whatwg.org/#scheme-start-state
+Step Parser::scheme_start(char32_t c) {
+  // 1. If c is an ASCII alpha, append c, lowercased, to buffer, and set state to scheme state.
+  if (is_ascii_alpha(c)) {
+    buffer.push_back(static_cast<char>(ascii_lower(c)));
+    state = State::Scheme;
+    return Step::Continue;
+  }
+  // 2. Otherwise, if state override is not given, set state to no scheme state and decrease
+  //    pointer by 1.
+  if (!state_override) {
+    state = State::NoScheme;
+    --pointer;
+    return Step::Continue;
+  }
+  // 3. Otherwise, return failure.
+  return Step::Failure;
+}
+
+// https://url.spec.whatwg.org/#scheme-state
+Step Parser::scheme(char32_t c) {
+  // 1. If c is an ASCII alphanumeric, U+002B (+), U+002D (-), or U+002E (.), append c,
+  //    lowercased, to buffer.
+  if (is_ascii_alphanumeric(c) || c == U'+' || c == U'-' || c == U'.') {
+    buffer.push_back(static_cast<char>(ascii_lower(c)));
+    return Step::Continue;
+  }
+  // 2. Otherwise, if c is U+003A (:), then:
+  if (c == U':') {
+    // 1. If state override is given, then:
+    if (state_override) {
+      // 1-2. If url's scheme is special and buffer is not, or the other way round, return.
+      if (special() != is_special_scheme(buffer)) return Step::Return;
+      // 3. If url includes credentials or has a non-null port, and buffer is "file", return.
+      if ((url.includes_credentials() || url.port) && buffer == "file") return Step::Return;
+      // 4. If url's scheme is "file" and its host is an empty host, then return.
+      if (url.scheme == "file" && url.host && url.host->empty()) return Step::Return;
+    }
+    // 2. Set url's scheme to buffer.
+    url.scheme = buffer;
+    // 3. If state override is given: if url's port is url's scheme's default port, set url's
+    //    port to null; return.
+    if (state_override) {
+      if (url.port && url.port == default_port(url.scheme)) url.port.reset();
+      return Step::Return;
+    }
+    // 4. Set buffer to the empty string.
+    buffer.clear();
+    if (url.scheme == "file") {
+      // 5. If url's scheme is "file": (validation error if remaining does not start with
+      //    "//"), set state to file state.
+      state = State::File;
+    } else if (special() && base && base->scheme == url.scheme) {
+      // 6. Otherwise, if url is special, base is non-null, and base's scheme is url's scheme:
+      //    assert base is special; set state to special relative or authority state.
+      state = State::SpecialRelativeOrAuthority;
+    } else if (special()) {
+      // 7. Otherwise, if url is special, set state to special authority slashes state.
+      state = State::SpecialAuthoritySlashes;
+    } else if (remaining_starts_with(U'/')) {
+      // 8. Otherwise, if remaining starts with an U+002F (/), set state to path or authority
+      //    state and increase pointer by 1.
+      state = State::PathOrAuthority;
+      ++pointer;
+    } else {
+      // 9. Otherwise, set url's path to the empty string and set state to opaque path state.
+      url.opaque_path = true;
+      url.path.assign(1, std::string());
+      state = State::OpaquePath;
+    }
+    return Step::Continue;
+  }
+  // 3. Otherwise, if state override is not given, set buffer to the empty string, state to no
+  //    scheme state, and start over (from the first code point in input).
+  if (!state_override) {
+    buffer.clear();
+    state = State::NoScheme;
+    pointer = -1;
+    return Step::Continue;
+  }
+  // 4. Otherwise, return failure.
+  return Step::Failure;
+}
+
+// https://url.spec.whatwg.org/#no-scheme-state
+Step Parser::no_scheme(char32_t c) {
+  // 1. If base is null, or base has an opaque path and c is not U+0023 (#),
+  //    missing-scheme-non-relative-URL validation error, return failure.
+  if (!base || (base->opaque_path && c != U'#')) return Step::Failure;
+  if (base->opaque_path) {
+    // 2. Otherwise, if base has an opaque path and c is U+0023 (#), set url's scheme to base's
+    //    scheme, url's path to base's path, url's query to base's query, url's fragment to the
+    //    empty string, and set state to fragment state.
+    url.scheme = base->scheme;
+    url.path = base->path;
+    url.opaque_path = true;
+    url.query = base->query;
+    url.fragment = std::string();
+    state = State::Fragment;
+  } else if (base->scheme != "file") {
+    // 3. Otherwise, if base's scheme is not "file", set state to relative state and decrease
+    //    pointer by 1.
+    state = State::Relative;
+    --pointer;
+  } else {
+    // 4. Otherwise, set state to file state and decrease pointer by 1.
+    state = State::File;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#special-relative-or-authority-state
+Step Parser::special_relative_or_authority(char32_t c) {
+  // 1. If c is U+002F (/) and remaining starts with U+002F (/), then set state to special
+  //    authority ignore slashes state and increase pointer by 1.
+  if (c == U'/' && remaining_starts_with(U'/')) {
+    state = State::SpecialAuthorityIgnoreSlashes;
+    ++pointer;
+  } else {
+    // 2. Otherwise, special-scheme-missing-following-solidus validation error, set state to
+    //    relative state and decrease pointer by 1.
+    state = State::Relative;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#path-or-authority-state
+Step Parser::path_or_authority(char32_t c) {
+  // 1. If c is U+002F (/), then set state to authority state.
+  // 2. Otherwise, set state to path state, and decrease pointer by 1.
+  if (c == U'/') {
+    state = State::Authority;
+  } else {
+    state = State::Path;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#relative-state
+Step Parser::relative(char32_t c) {
+  // 1. Assert: base's scheme is not "file".
+  // 2. Set url's scheme to base's scheme.
+  url.scheme = base->scheme;
+  // 3. If c is U+002F (/), then set state to relative slash state.
+  // 4. Otherwise, if url is special and c is U+005C (\), invalid-reverse-solidus validation
+  //    error, set state to relative slash state.
+  if (c == U'/' || (special() && c == U'\\')) {
+    state = State::RelativeSlash;
+    return Step::Continue;
+  }
+  // 5. Otherwise: 1. Set url's username to base's username, url's password to base's password,
+  //    url's host to base's host, url's port to base's port, url's path to a clone of base's
+  //    path, and url's query to base's query.
+  url.username = base->username;
+  url.password = base->password;
+  url.host = base->host;
+  url.port = base->port;
+  url.path = base->path;
+  url.query = base->query;
+  if (c == U'?') {
+    // 2. If c is U+003F (?), then set url's query to the empty string, and state to query
+    //    state.
+    url.query = std::string();
+    state = State::Query;
+  } else if (c == U'#') {
+    // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty string and state to
+    //    fragment state.
+    url.fragment = std::string();
+    state = State::Fragment;
+  } else if (c != kEof) {
+    // 4. Otherwise, if c is not the EOF code point: set url's query to null; shorten url's
+    //    path; set state to path state and decrease pointer by 1.
+    url.query.reset();
+    url.shorten_path();
+    state = State::Path;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#relative-slash-state
+Step Parser::relative_slash(char32_t c) {
+  // 1. If url is special and c is U+002F (/) or U+005C (\), then: (invalid-reverse-solidus
+  //    validation error if c is U+005C (\)); set state to special authority ignore slashes state.
+  if (special() && (c == U'/' || c == U'\\')) {
+    state = State::SpecialAuthorityIgnoreSlashes;
+  } else if (c == U'/') {
+    // 2. Otherwise, if c is U+002F (/), then set state to authority state.
+    state = State::Authority;
+  } else {
+    // 3. Otherwise, set url's username to base's username, url's password to base's password,
+    //    url's host to base's host, url's port to base's port, state to path state, and then,
+    //    decrease pointer by 1.
+    url.username = base->username;
+    url.password = base->password;
+    url.host = base->host;
+    url.port = base->port;
+    state = State::Path;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#special-authority-slashes-state
+Step Parser::special_authority_slashes(char32_t c) {
+  // 1. If c is U+002F (/) and remaining starts with U+002F (/), then set state to special
+  //    authority ignore slashes state and increase pointer by 1.
+  if (c == U'/' && remaining_starts_with(U'/')) {
+    state = State::SpecialAuthorityIgnoreSlashes;
+    ++pointer;
+  } else {
+    // 2. Otherwise, special-scheme-missing-following-solidus validation error, set state to
+    //    special authority ignore slashes state and decrease pointer by 1.
+    state = State::SpecialAuthorityIgnoreSlashes;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
+Step Parser::special_authority_ignore_slashes(char32_t c) {
+  // 1. If c is neither U+002F (/) nor U+005C (\), then set state to authority state and
+  //    decrease pointer by 1.
+  // 2. Otherwise, special-scheme-missing-following-solidus validation error.
+  if (c != U'/' && c != U'\\') {
+    state = State::Authority;
+    --pointer;
+  }
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#authority-state
+Step Parser::authority(char32_t c) {
+  // 1. If c is U+0040 (@), then:
+  if (c == U'@') {
+    // 1. Invalid-credentials validation error.
+    // 2. If atSignSeen is true, then prepend "%40" to buffer.
+    if (at_sign_seen) buffer.insert(0, "%40");
+    // 3. Set atSignSeen to true.
+    at_sign_seen = true;
+    // 4. For each codePoint in buffer:
+    for (char32_t code_point : utf8_decode(buffer)) {
+      // 1. If codePoint is U+003A (:) and passwordTokenSeen is false, then set
+      //    passwordTokenSeen to true and continue.
+      if (code_point == U':' && !password_token_seen) {
+        password_token_seen = true;
+        continue;
+      }
+      // 2. Let encodedCodePoints be the result of running UTF-8 percent-encode codePoint using
+      //    the userinfo percent-encode set.
+      // 3. If passwordTokenSeen is true, then append encodedCodePoints to url's password.
+      // 4. Otherwise, append encodedCodePoints to url's username.
+      append_encoded(password_token_seen ? url.password : url.username, code_point,
+                     EncodeSet::Userinfo);
+    }
+    // 5. Set buffer to the empty string.
+    buffer.clear();
+    return Step::Continue;
+  }
+  // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
+  //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\), then:
+  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\')) {
+    // 1. If atSignSeen is true and buffer is the empty string, host-missing validation error,
+    //    return failure.
+    if (at_sign_seen && buffer.empty()) return Step::Failure;
+    // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty string,
+    //    and set state to host state.
+    std::ptrdiff_t length = 0;
+    for (char b : buffer) length += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    pointer -= length + 1;
+    buffer.clear();
+    state = State::Host;
+    return Step::Continue;
+  }
+  // 3. Otherwise, append c to buffer.
+  append_utf8(buffer, c);
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#host-state (also the hostname state)
+Step Parser::host(char32_t c) {
+  // 1. If state override is given and url's scheme is "file", then decrease pointer by 1 and
+  //    set state to file host state.
+  if (state_override && url.scheme == "file") {
+    --pointer;
+    state = State::FileHost;
+    return Step::Continue;
+  }
+  // 2. Otherwise, if c is U+003A (:) and insideBrackets is false, then:
+  if (c == U':' && !inside_brackets) {
+    // 1. If buffer is the empty string, host-missing validation error, return failure.
+    if (buffer.empty()) return Step::Failure;
+    // 2. If state override is given and state override is hostname state, then return
+    //    failure.
+    if (state_override == State::Hostname) return Step::Failure;
+    // 3. Let host be the result of host parsing buffer with url is not special.
+    // 4. If host is failure, then return failure.
+    std::optional<std::string> parsed = parse_host(buffer, !special());
+    if (!parsed) return Step::Failure;
+    // 5. Set url's host to host, buffer to the empty string, and state to port state.
+    url.host = std::move(parsed);
+    buffer.clear();
+    state = State::Port;
+    return Step::Continue;
+  }
+  // 3. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
+  //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); then decrease pointer
+  //    by 1, and then:
+  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\')) {
+    --pointer;
+    // 1. If url is special and buffer is the empty string, host-missing validation error,
+    //    return failure.
+    if (special() && buffer.empty()) return Step::Failure;
+    // 2. Otherwise, if state override is given, buffer is the empty string, and either url
+    //    includes credentials or url's port is non-null, return.
+    if (state_override && buffer.empty() && (url.includes_credentials() || url.port)) {
+      return Step::Return;
+    }
+    // 3. Let host be the result of host parsing buffer with url is not special.
+    // 4. If host is failure, then return failure.
+    std::optional<std::string> parsed = parse_host(buffer, !special());
+    if (!parsed) return Step::Failure;
+    // 5. Set url's host to host, buffer to the empty string, and state to path start state.
+    url.host = std::move(parsed);
+    buffer.clear();
+    state = State::PathStart;
+    // 6. If state override is given, then return.
+    if (state_override) return Step::Return;
+    return Step::Continue;
+  }
+  // 4. Otherwise: if c is U+005B ([), then set insideBrackets to true; if c is U+005D (]),
+  //    then set insideBrackets to false; append c to buffer.
+  if (c == U'[') inside_brackets = true;
+  if (c == U']') inside_brackets = false;
+  append_utf8(buffer, c);
+  return Step::Continue;
+}
+
+// https://url.spec.whatwg.org/#port-state
+Step Parser::port(char32_t c) {
+  // 1. If c is an ASCII digit, append c to buffer.
+  if (is_ascii_digit(c)) {
+    buffer.push_back(static_cast<char>(c));
+    return Step::Continue;
+  }
+  // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
+  //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); state override is given;
+  //    then:
+  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\') ||
+      state_override) {
+    // 1. If buffer is not the empty string:
+    if (!buffer.empty()) {
+      // 1. Let port be the mathematical integer value that is represented by buffer in
+      //    radix-10 using ASCII digits for digits with values 0 through 9.
+      // 2. If port is greater than 2^16 − 1, port-out-of-range validation error, return
+      //    failure.
+      std::uint32_t value = 0;
+      for (char d : buffer) {
+        value = value * 10 + static_cast<std::uint32_t>(d - '0');
+        if (value > 0xFFFF) return Step::Failure;
+      }
+      // 3. Set url's port to null, if port is url's scheme's default port; otherwise, to port.
+      const auto port_value = static_cast<std::uint16_t>(value);
+      if (default_port(url.scheme) == port_value) {
+        url.port.reset();
+      } else {
+        url.port = port_value;
+      }
+      // 4. Set buffer to the empty string.
+      buffer.clear();
+      // 5. If state override is given, then return.
+      if (state_override) return Step::Return;
+    }
+    // 2. If state override is given, then return failure.
+    if (state_override) return Step::Failure;
+    // 3. Set state to path start state and decrease pointer by 1.
+    state = State::PathStart;
+    --pointer;
+    return Step::Continue;
+  }
+  // 3. Otherwise, port-invalid validation error, return failure.
+  return Step::Failure;
+}
+
+}  // namespace detail
+
+std::optional<Url> parse(std::string_view input, const Url* base) {
+  Url url;
+  if (!basic_parse(input, base, url, std::nullopt)) return std::nullopt;
+  return url;
+}
+
+// https://url.spec.whatwg.org/#concept-basic-url-parser
+bool basic_parse(std::string_view raw_input, const Url* base, Url& url,
+                 std::optional<State> state_override) {
+  std::u32string input = utf8_decode(raw_input);
+  // 1. If url is not given (here: no state override): set url to a new URL; remove any
+  //    leading and trailing C0 control or space from input.
+  if (!state_override) {
+    std::size_t begin = 0;
+    std::size_t end = input.size();
+    while (begin < end && is_c0_control_or_space(input[begin])) ++begin;
+    while (end > begin && is_c0_control_or_space(input[end - 1])) --end;
+    input = input.substr(begin, end - begin);
+  }
+  // 2. Remove all ASCII tab or newline from input.
+  std::erase_if(input, [](char32_t c) { return is_ascii_tab_or_newline(c); });
+  // 3-7. The state, encoding (UTF-8 only), buffer, flags and pointer live in the parser.
+  detail::Parser parser(std::move(input), base, url, state_override);
+  // 8. Run the state machine. 9. Return url.
+  return parser.run() != detail::Step::Failure;
+}
+
+}  // namespace zorvane::url

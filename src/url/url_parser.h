@@ -1,0 +1,98 @@
+// Internal to the URL library: the basic URL parser's running state, one member per state.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "url/unicode.h"
+#include "url/url.h"
+
+namespace zorvane::url::detail {
+
+inline constexpr char32_t kEof = 0xFFFFFFFF;
+
+// What a state asks of the driver loop: go on, stop with success ("return"), or fail.
+enum class Step { Continue, Return, Failure };
+
+// https://url.spec.whatwg.org/#windows-drive-letter
+inline bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) &&
+         (s[1] == ':' || s[1] == '|');
+}
+// https://url.spec.whatwg.org/#normalized-windows-drive-letter
+inline bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+// https://url.spec.whatwg.org/#start-with-a-windows-drive-letter
+inline bool starts_with_windows_drive_letter(std::u32string_view s) {
+  // 1. Its length is greater than or equal to 2. 2. Its first two code points are a Windows
+  // drive letter. 3. Its length is 2 or its third code point is U+002F (/), U+005C (\),
+  // U+003F (?), or U+0023 (#).
+  if (s.size() < 2 || !is_ascii_alpha(s[0]) || (s[1] != U':' && s[1] != U'|')) return false;
+  return s.size() == 2 || s[2] == U'/' || s[2] == U'\\' || s[2] == U'?' || s[2] == U'#';
+}
+
+// UTF-8 percent-encode c using `set` (https://url.spec.whatwg.org/#utf-8-percent-encode),
+// appending to `out`.
+void append_encoded(std::string& out, char32_t c, EncodeSet set);
+
+struct Parser {
+  Parser(std::u32string in, const Url* b, Url& u, std::optional<State> override_state)
+      : input(std::move(in)),
+        base(b),
+        url(u),
+        state_override(override_state),
+        state(override_state.value_or(State::SchemeStart)) {}
+
+  std::u32string input;
+  const Url* base;
+  Url& url;
+  std::optional<State> state_override;
+  State state;
+  std::string buffer;  // UTF-8
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
+  std::ptrdiff_t pointer = 0;
+
+  std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(input.size()); }
+  // https://url.spec.whatwg.org/#remaining starts with x
+  bool remaining_starts_with(char32_t x) const {
+    return pointer + 1 < size() && input[static_cast<std::size_t>(pointer + 1)] == x;
+  }
+  // The code point substring from pointer to the end of input.
+  std::u32string_view from_pointer() const {
+    const std::ptrdiff_t p = pointer < 0 ? 0 : (pointer > size() ? size() : pointer);
+    return std::u32string_view(input).substr(static_cast<std::size_t>(p));
+  }
+  bool special() const { return url.is_special(); }
+
+  Step run();
+
+  // url_parser.cpp
+  Step scheme_start(char32_t c);
+  Step scheme(char32_t c);
+  Step no_scheme(char32_t c);
+  Step special_relative_or_authority(char32_t c);
+  Step path_or_authority(char32_t c);
+  Step relative(char32_t c);
+  Step relative_slash(char32_t c);
+  Step special_authority_slashes(char32_t c);
+  Step special_authority_ignore_slashes(char32_t c);
+  Step authority(char32_t c);
+  Step host(char32_t c);
+  Step port(char32_t c);
+  // url_parser_path.cpp
+  Step file(char32_t c);
+  Step file_slash(char32_t c);
+  Step file_host(char32_t c);
+  Step path_start(char32_t c);
+  Step path(char32_t c);
+  Step opaque_path(char32_t c);
+  Step query(char32_t c);
+  Step fragment(char32_t c);
+};
+
+}  // namespace zorvane::url::detail
