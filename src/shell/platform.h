@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shell/menu_model.h"
 #include "shell/result.h"
 #include "shell/shortcut.h"
+#include "shell/tray_model.h"
 #include "shell/window_config.h"
 
 namespace zorvane::shell {
@@ -20,6 +23,27 @@ namespace zorvane::shell {
 enum class ProgressStatus { None, Normal, Indeterminate, Paused, Error };
 
 enum class WindowEventKind { Resized, Moved, CloseRequested, Destroyed, Focused, Unfocused };
+
+// Physical pixels.
+struct PhysicalSize {
+  std::uint32_t width = 0, height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+struct PhysicalPosition {
+  std::int32_t x = 0, y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+// A monitor's rectangle in screen coordinates.
+struct MonitorArea {
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
+// Hand-overs from later launches. Each text arrives, on any thread, with a
+// done() to call once it has been handled (the later launch waits for that).
+using HandoverReceiver = std::function<void(std::string text, std::function<void()> done)>;
+
+class AutostartStore;
 
 struct WindowEvent {
   WindowEventKind kind;
@@ -59,6 +83,13 @@ class EventSink {
   virtual void on_menu_event(std::string_view id) = 0;
   virtual void on_shortcut_event(const Shortcut& shortcut, ShortcutState state) = 0;
   virtual void on_page_call(PageCall call) = 0;
+  // A plain item of a tray icon's menu was chosen.
+  virtual void on_tray_menu_event(std::string_view tray_id, std::string_view item_id) {
+    (void)tray_id;
+    (void)item_id;
+  }
+  // Something happened over a tray icon.
+  virtual void on_tray_icon_event(const TrayIconEvent& event) { (void)event; }
 };
 
 class Platform {
@@ -106,6 +137,60 @@ class Platform {
   virtual std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) = 0;
   // Opens a URL with the system's default handler, outside the program.
   virtual Status open_url(std::string_view url) = 0;
+
+  // --- Window geometry (the window-state service) ---
+  virtual Result<PhysicalSize> inner_size(std::string_view) { return Error("not supported"); }
+  virtual Result<PhysicalPosition> outer_position(std::string_view) {
+    return Error("not supported");
+  }
+  virtual Result<bool> is_maximized(std::string_view) { return Error("not supported"); }
+  virtual Result<bool> is_visible(std::string_view) { return Error("not supported"); }
+  virtual Result<bool> is_decorated(std::string_view) { return Error("not supported"); }
+  // The monitors the window could be placed on.
+  virtual Result<std::vector<MonitorArea>> available_monitors(std::string_view) {
+    return Error("not supported");
+  }
+  virtual Status set_decorations(std::string_view, bool) { return Error("not supported"); }
+  virtual Status set_outer_position(std::string_view, PhysicalPosition) {
+    return Error("not supported");
+  }
+  virtual Status set_inner_size(std::string_view, PhysicalSize) { return Error("not supported"); }
+  virtual Status maximize(std::string_view) { return Error("not supported"); }
+
+  // --- The process and its session ---
+  // The command line: the program's path first, then the arguments.
+  virtual std::vector<std::string> command_line() const { return {}; }
+  virtual Result<std::string> current_dir() const { return Error("not supported"); }
+  // The full path of the running executable.
+  virtual Result<std::string> executable_path() const { return Error("not supported"); }
+  // The folder that holds per-user configuration ($XDG_CONFIG_HOME, RoamingAppData).
+  virtual Result<std::string> config_dir() const { return Error("not supported"); }
+  // Where launch at login is recorded; nullptr when the system has no such place.
+  virtual std::shared_ptr<AutostartStore> autostart_store() { return nullptr; }
+  // Makes this launch the session's one running copy, or hands `handover` (the
+  // encoded hand-over text) to the running copy. true: handed over, the process
+  // is to end. false: this is the first instance; later launches' texts go to
+  // `receiver`. An error means no single-instance guard is available.
+  virtual Result<bool> claim_single_instance(std::string_view /*identifier*/,
+                                             std::string_view /*handover*/,
+                                             HandoverReceiver /*receiver*/) {
+    return Error("not supported");
+  }
+
+  // --- Menus and tray ---
+  // Installs the application menu (on Windows and Linux, the main window's
+  // menu bar). Plain items report through EventSink::on_menu_event; standard
+  // items act natively and report nothing.
+  virtual Status set_app_menu(const MenuBar& menu) {
+    (void)menu;
+    return Error("not supported");
+  }
+  // Adds a tray icon, kept until the program ends. Its menu reports through
+  // EventSink::on_tray_menu_event, the icon through on_tray_icon_event.
+  virtual Status create_tray(const TrayIconSpec& spec) {
+    (void)spec;
+    return Error("not supported");
+  }
 };
 
 }  // namespace zorvane::shell
