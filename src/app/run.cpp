@@ -75,6 +75,7 @@ int run(zorvane::shell::Platform& platform, const RunOptions& options) {
     if (probe) probe(app);
     return result;
   });
+  if (options.customize) options.customize(builder);
 
   // 6. The configuration, on a worker thread with an 8 MiB stack; wait for it.
   const std::function<Result<Config>()> make =

@@ -33,6 +33,8 @@ struct RunOptions {
   ThreadCreateFn create_thread = nullptr;
   // Called once the setup step has finished, successfully or not (a probe for tests).
   std::function<void(zorvane::shell::App&)> after_setup;
+  // Called after the program's own registrations, before the build (a seam for tests).
+  std::function<void(zorvane::shell::AppBuilder&)> customize;
 };
 
 // The setup step: menu, tray, recording shortcut, deep links, minimise to tray.
