@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "shell/bridge.h"
 #include "shell/global_shortcut.h"
@@ -44,6 +45,19 @@ void App::on_menu(MenuHandler handler) { menu_handlers_.push_back(std::move(hand
 
 void App::listen_window(std::string_view label, WindowListener listener) {
   window_listeners_.emplace_back(std::string(label), std::move(listener));
+}
+
+Status App::create_tray(const TrayIconSpec& spec, TrayMenuHandler on_menu,
+                        TrayIconHandler on_icon) {
+  if (Status built = platform_.create_tray(spec); !built.ok()) return built;
+  trays_.push_back({spec.id, std::move(on_menu), std::move(on_icon)});
+  return ok();
+}
+
+void App::exit_now(int code) {
+  for (auto& s : services_) s->on_exit(*this);
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 Result<std::optional<int>> App::init_services() {
@@ -120,6 +134,24 @@ void App::on_shortcut_event(const Shortcut& shortcut, ShortcutState state) {
 }
 
 void App::on_page_call(PageCall call) { bridge_->handle(std::move(call)); }
+
+void App::on_tray_menu_event(std::string_view tray_id, std::string_view item_id) {
+  for (const auto& tray : trays_) {
+    if (tray.id != tray_id || !tray.on_menu) continue;
+    auto handler = tray.on_menu;  // a handler may add trays
+    handler(*this, item_id);
+    return;
+  }
+}
+
+void App::on_tray_icon_event(const TrayIconEvent& event) {
+  for (const auto& tray : trays_) {
+    if (tray.id != event.tray_id || !tray.on_icon) continue;
+    auto handler = tray.on_icon;
+    handler(*this, event);
+    return;
+  }
+}
 
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Service> service) {
   services_.push_back(std::move(service));

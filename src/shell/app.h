@@ -25,6 +25,8 @@ class Bridge;
 using SetupFn = std::function<Status(App&)>;
 using MenuHandler = std::function<void(App&, std::string_view id)>;
 using WindowListener = std::function<void(const WindowEvent&)>;
+using TrayMenuHandler = std::function<void(App&, std::string_view item_id)>;
+using TrayIconHandler = std::function<void(App&, const TrayIconEvent&)>;
 
 class App final : public EventSink {
  public:
@@ -75,8 +77,15 @@ class App final : public EventSink {
   // Listens to the events of one window.
   void listen_window(std::string_view label, WindowListener listener);
 
+  // Adds a tray icon. Its handlers receive its menu and icon events from then
+  // on; when the platform cannot build it, nothing is kept.
+  Status create_tray(const TrayIconSpec& spec, TrayMenuHandler on_menu, TrayIconHandler on_icon);
+
   // Asks the event loop for an orderly exit.
   Status exit(int code) { return platform_.request_exit(code); }
+  // Runs the services' exit steps and ends the process at once with the code:
+  // for when an orderly exit cannot even be queued.
+  [[noreturn]] void exit_now(int code);
 
   const CommandTable& commands() const { return commands_; }
   Bridge& bridge() { return *bridge_; }
@@ -94,6 +103,8 @@ class App final : public EventSink {
   void on_menu_event(std::string_view id) override;
   void on_shortcut_event(const Shortcut& shortcut, ShortcutState state) override;
   void on_page_call(PageCall call) override;
+  void on_tray_menu_event(std::string_view tray_id, std::string_view item_id) override;
+  void on_tray_icon_event(const TrayIconEvent& event) override;
 
   // The message of a start-up failure inside the loop, if there was one.
   const std::optional<std::string>& startup_failure() const { return startup_failure_; }
@@ -111,6 +122,12 @@ class App final : public EventSink {
   std::unique_ptr<Bridge> bridge_;
   std::vector<MenuHandler> menu_handlers_;
   std::vector<std::pair<std::string, WindowListener>> window_listeners_;
+  struct TrayHandlers {
+    std::string id;
+    TrayMenuHandler on_menu;
+    TrayIconHandler on_icon;
+  };
+  std::vector<TrayHandlers> trays_;
   std::optional<std::string> startup_failure_;
   bool setup_done_ = false;
 };
