@@ -52,6 +52,20 @@ bool in_encode_set(char32_t c, EncodeSet set) {
   return true;
 }
 
+// https://url.spec.whatwg.org/#utf-8-percent-encode
+void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
+  // 1. Let bytes be the result of running UTF-8 encode on codePoint.
+  // 2. Return the result of running percent-encode after encoding on bytes (each byte in the
+  //    set, which holds every non-ASCII byte, as "%XX"; the others as they are).
+  if (!in_encode_set(c, set)) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  std::string bytes;
+  append_utf8(bytes, c);
+  for (char b : bytes) append_percent_encoded_byte(out, static_cast<unsigned char>(b));
+}
+
 // https://url.spec.whatwg.org/#string-percent-encode-after-encoding
 std::string percent_encode(std::string_view utf8, EncodeSet set, bool space_as_plus) {
   // 1. Let encoder be the result of getting an encoder from encoding (UTF-8 only here).

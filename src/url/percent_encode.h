@@ -21,6 +21,10 @@ enum class EncodeSet {
 // Whether the code point `c` is in `set`.
 bool in_encode_set(char32_t c, EncodeSet set);
 
+// https://url.spec.whatwg.org/#utf-8-percent-encode: appends code point c to `out`, encoded
+// if it is in `set`.
+void append_percent_encoded(std::string& out, char32_t c, EncodeSet set);
+
 // https://url.spec.whatwg.org/#string-percent-encode-after-encoding, with UTF-8 as the encoding.
 // Invalid UTF-8 in the input is taken as U+FFFD per bad sequence.
 std::string percent_encode(std::string_view utf8, EncodeSet set, bool space_as_plus = false);

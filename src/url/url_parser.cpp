@@ -8,22 +8,6 @@ namespace zorvane::url {
 
 namespace detail {
 
-void append_encoded(std::string& out, char32_t c, EncodeSet set) {
-  if (!in_encode_set(c, set)) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  std::string bytes;
-  append_utf8(bytes, c);
-  constexpr char kHex[] = "0123456789ABCDEF";
-  for (char b : bytes) {
-    const auto byte = static_cast<unsigned char>(b);
-    out.push_back('%');
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 0xF]);
-  }
-}
-
 // Step 8 of the basic URL parser: keep running the state machine by switching on state. If
 // after a run pointer points to the EOF code point, go to the next step. Otherwise, increase
 // pointer by 1 and continue with the state machine.
@@ -355,8 +339,8 @@ Step Parser::authority(char32_t c) {
       //    the userinfo percent-encode set.
       // 3. If passwordTokenSeen is true, then append encodedCodePoints to url's password.
       // 4. Otherwise, append encodedCodePoints to url's username.
-      append_encoded(password_token_seen ? url.password : url.username, code_point,
-                     EncodeSet::Userinfo);
+      append_percent_encoded(password_token_seen ? url.password : url.username, code_point,
+                             EncodeSet::Userinfo);
     }
     // 5. Set buffer to the empty string.
     buffer.clear();

@@ -34,10 +34,6 @@ inline bool starts_with_windows_drive_letter(std::u32string_view s) {
   return s.size() == 2 || s[2] == U'/' || s[2] == U'\\' || s[2] == U'?' || s[2] == U'#';
 }
 
-// UTF-8 percent-encode c using `set` (https://url.spec.whatwg.org/#utf-8-percent-encode),
-// appending to `out`.
-void append_encoded(std::string& out, char32_t c, EncodeSet set);
-
 struct Parser {
   Parser(std::u32string in, const Url* b, Url& u, std::optional<State> override_state)
       : input(std::move(in)),

@@ -215,7 +215,7 @@ Step Parser::path(char32_t c) {
   }
   // 2. Otherwise: (validation errors for non-URL code points and stray "%"); UTF-8
   //    percent-encode c using the path percent-encode set and append the result to buffer.
-  append_encoded(buffer, c, EncodeSet::Path);
+  append_percent_encoded(buffer, c, EncodeSet::Path);
   return Step::Continue;
 }
 
@@ -240,7 +240,7 @@ Step Parser::opaque_path(char32_t c) {
     // 4. Otherwise, if c is not the EOF code point: (validation errors for non-URL code points
     //    and stray "%"); UTF-8 percent-encode c using the C0 control percent-encode set and
     //    append the result to url's path.
-    append_encoded(opaque, c, EncodeSet::C0Control);
+    append_percent_encoded(opaque, c, EncodeSet::C0Control);
   }
   return Step::Continue;
 }
@@ -278,7 +278,7 @@ Step Parser::fragment(char32_t c) {
   //    fragment percent-encode set and append the result to url's fragment.
   if (c != kEof) {
     if (!url.fragment) url.fragment = std::string();
-    append_encoded(*url.fragment, c, EncodeSet::Fragment);
+    append_percent_encoded(*url.fragment, c, EncodeSet::Fragment);
   }
   return Step::Continue;
 }

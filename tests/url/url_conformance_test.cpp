@@ -34,11 +34,11 @@ std::optional<json> load(const std::string& name) {
   return json::parse(in);
 }
 
-#define LOAD_OR_SKIP(var, name)                                                         \
-  const std::optional<json> var = load(name);                                           \
-  if (!var)                                                                             \
-  GTEST_SKIP() << "conformance data not found: " << (conformance_dir() / name).string() \
-               << " (set ZORVANE_CONFORMANCE_DIR)"
+#define LOAD_OR_SKIP(var, name)                                            \
+  const std::optional<json> var = load(name);                              \
+  if (!var)                                                                \
+  GTEST_SKIP() << "conformance data folder not found (or without " << name \
+               << "): " << conformance_dir().string() << "; set ZORVANE_CONFORMANCE_DIR"
 
 // Cases known not to pass here, by input, with the reason. They still run: a failure is
 // reported as a skip, a pass counts as a pass (and says the entry can go).
