@@ -13,9 +13,101 @@ namespace zorvane::url::pattern {
 // would make \d and \w Unicode-wide; caseless matching in UTF mode still folds all of Unicode.
 // The options bring the rest closer to JavaScript: \uHHHH and \u{H...} escapes, "[^]" as "any",
 // "$" only at the very end, and an unset back-reference matching the empty string.
+namespace {
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Skips from `i` (at `open`) past the matching `close`; false if there is none.
+bool skip_to(std::string_view s, std::size_t& i, char close) {
+  const std::size_t end = s.find(close, i);
+  if (end == std::string_view::npos) return false;
+  i = end;
+  return true;
+}
+
+// Rejects what PCRE2 would take but a JavaScript "v"-flag regular expression would not, so that
+// both refuse the same patterns: escapes of unknown letters (\H, \R, ...), group forms other
+// than (?:, (?=, (?!, (?<=, (?<! and (?<name>, lone braces, and possessive quantifiers.
+void check_javascript_syntax(std::string_view s) {
+  auto fail = [](std::string_view what) {
+    throw PatternError("invalid regular expression: " + std::string(what));
+  };
+  std::size_t class_depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\\') {
+      if (i + 1 >= s.size()) fail("\\ at end of pattern");
+      const char n = s[++i];
+      if (is_letter(n)) {
+        if (std::string_view("dDwWsSbBfnrtvcxupPkq").find(n) == std::string_view::npos) {
+          fail("invalid escape");
+        }
+        if ((n == 'p' || n == 'P' || n == 'u' || n == 'q') && i + 1 < s.size() && s[i + 1] == '{' &&
+            !skip_to(s, i, '}')) {
+          fail("unterminated escape");
+        }
+        if (n == 'k' && !skip_to(s, i, '>')) fail("invalid named reference");
+      }
+      continue;
+    }
+    if (class_depth > 0) {
+      if (c == '[') ++class_depth;
+      if (c == ']') --class_depth;
+      continue;
+    }
+    switch (c) {
+      case '[':
+        class_depth = 1;
+        if (i + 1 < s.size() && s[i + 1] == '^') ++i;
+        if (i + 1 < s.size() && s[i + 1] == ']') ++i;  // "[]" and "[^]"
+        if (s[i] == ']') class_depth = 0;
+        break;
+      case '(':
+        if (i + 1 < s.size() && s[i + 1] == '?') {
+          const std::string_view rest = s.substr(i + 2);
+          const bool plain = rest.starts_with(":") || rest.starts_with("=") ||
+                             rest.starts_with("!") || rest.starts_with("<=") ||
+                             rest.starts_with("<!");
+          if (!plain) {
+            if (!rest.starts_with("<") || rest.size() < 3 || rest[1] == '>') {
+              fail("invalid group");
+            }
+            i += 2;
+            if (!skip_to(s, i, '>')) fail("invalid group name");
+          }
+        }
+        break;
+      case '{': {
+        std::size_t j = i + 1;
+        std::size_t digits = 0;
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ',')) ++j, ++digits;
+        if (digits == 0 || j >= s.size() || s[j] != '}' || s[i + 1] == ',') fail("lone brace");
+        i = j;
+        [[fallthrough]];
+      }
+      case '*':
+      case '+':
+      case '?':
+        if (i + 1 < s.size() && s[i + 1] == '?') ++i;
+        if (i + 1 < s.size() && s[i + 1] == '+') fail("possessive quantifier");
+        break;
+      case '}':
+      case ']':
+        fail("lone bracket");
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 class Regex {
  public:
   Regex(const std::string& pattern, bool ignore_case) {
+    check_javascript_syntax(pattern);
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     pcre2_set_compile_extra_options(context, PCRE2_EXTRA_ALT_BSUX);
     pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);

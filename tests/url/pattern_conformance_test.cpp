@@ -30,14 +30,14 @@ const std::map<std::string, std::string>& known_skips() {
   static const std::map<std::string, std::string> skips = {
       {R"x([{"pathname":"/([\\d&&[0-1]])"}] [{"pathname":"/0"}])x",
        "class set intersection (\"v\" flag) is not in PCRE2 10.42"},
-      {R"x([{"pathname":"/([\\d&&[0-1]])"}] [{"pathname":"/3"}])x",
-       "class set intersection (\"v\" flag) is not in PCRE2 10.42"},
+      {R"x([{"pathname":"/([[a-z]--a])"}] [{"pathname":"/z"}])x",
+       "class set subtraction (\"v\" flag) is not in PCRE2 10.42"},
   };
   return skips;
 }
 
 // The pass count must not fall below this.
-constexpr int kPassFloor = 0;
+constexpr int kPassFloor = 367;
 
 std::filesystem::path conformance_dir() {
   if (const char* env = std::getenv("ZORVANE_CONFORMANCE_DIR"); env != nullptr && *env != 0) {
@@ -108,14 +108,22 @@ struct Args {
   UrlPatternInput input = UrlPatternInit{};
   std::optional<std::string> base_url;
   UrlPatternOptions options;
+  bool type_error = false;  // the JavaScript argument conversion itself would throw
 };
 
+// Arguments as the JavaScript overloads take them: (input, options) when the second is an
+// object, else (input, baseURL, options), where a non-object options is a TypeError.
 Args to_args(const json& array) {
   Args args;
   if (!array.empty()) args.input = to_input(array[0]);
-  for (std::size_t i = 1; i < array.size(); ++i) {
-    if (array[i].is_string()) args.base_url = array[i].get<std::string>();
-    if (array[i].is_object()) args.options.ignore_case = array[i].value("ignoreCase", false);
+  if (array.size() == 2 && array[1].is_object()) {
+    args.options.ignore_case = array[1].value("ignoreCase", false);
+  } else if (array.size() >= 2) {
+    args.base_url = array[1].is_string() ? array[1].get<std::string>() : "[object Object]";
+    if (array.size() >= 3) {
+      if (!array[2].is_object()) args.type_error = true;
+      if (array[2].is_object()) args.options.ignore_case = array[2].value("ignoreCase", false);
+    }
   }
   return args;
 }
@@ -186,6 +194,7 @@ std::string default_expected(const json& entry, std::string_view component) {
 }
 
 std::optional<UrlPattern> construct(const Args& args) {
+  if (args.type_error) throw UrlPatternError("options must be an object");
   if (args.base_url) return UrlPattern(args.input, *args.base_url, args.options);
   return UrlPattern(args.input, args.options);
 }
