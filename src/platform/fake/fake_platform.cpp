@@ -137,6 +137,24 @@ Status FakePlatform::eval_script(std::string_view label, std::string_view script
   FAKE_WINDOW_OP("eval", label, std::string(label) + " " + std::string(script),
                  w.scripts.emplace_back(script))
 }
+Status FakePlatform::set_decorations(std::string_view label, bool on) {
+  FAKE_WINDOW_OP("set_decorations", label, std::string(label) + (on ? " on" : " off"),
+                 w.decorated = on)
+}
+Status FakePlatform::set_outer_position(std::string_view label, PhysicalPosition p) {
+  FAKE_WINDOW_OP("set_outer_position", label,
+                 std::string(label) + " " + std::to_string(p.x) + "," + std::to_string(p.y),
+                 w.position = p)
+}
+Status FakePlatform::set_inner_size(std::string_view label, PhysicalSize size) {
+  FAKE_WINDOW_OP("set_inner_size", label,
+                 std::string(label) + " " + std::to_string(size.width) + "x" +
+                     std::to_string(size.height),
+                 w.inner = size)
+}
+Status FakePlatform::maximize(std::string_view label) {
+  FAKE_WINDOW_OP("maximize", label, std::string(label), w.maximized = true)
+}
 Status FakePlatform::set_zoom(std::string_view label, double factor) {
   char text[64];
   std::snprintf(text, sizeof text, "%.17g", factor);
@@ -156,6 +174,56 @@ Result<bool> FakePlatform::is_fullscreen(std::string_view label) {
   if (!found.ok()) return found.error();
   if (auto s = record("is_fullscreen", std::string(label)); !s.ok()) return s.error();
   return found.value()->fullscreen;
+}
+
+// A window query: looked up, recorded (and failable) under its own name.
+#define FAKE_WINDOW_QUERY(op, label, expr)                                   \
+  auto found = find(op, label);                                              \
+  if (!found.ok()) return found.error();                                     \
+  if (auto s = record(op, std::string(label)); !s.ok()) return s.error();   \
+  const FakeWindow& w = *found.value();                                      \
+  return expr;
+
+Result<PhysicalSize> FakePlatform::inner_size(std::string_view label) {
+  FAKE_WINDOW_QUERY("inner_size", label, w.inner)
+}
+Result<PhysicalPosition> FakePlatform::outer_position(std::string_view label) {
+  FAKE_WINDOW_QUERY("outer_position", label, w.position)
+}
+Result<bool> FakePlatform::is_maximized(std::string_view label) {
+  FAKE_WINDOW_QUERY("is_maximized", label, w.maximized)
+}
+Result<bool> FakePlatform::is_visible(std::string_view label) {
+  FAKE_WINDOW_QUERY("is_visible", label, w.visible)
+}
+Result<bool> FakePlatform::is_decorated(std::string_view label) {
+  FAKE_WINDOW_QUERY("is_decorated", label, w.decorated)
+}
+Result<std::vector<MonitorArea>> FakePlatform::available_monitors(std::string_view label) {
+  FAKE_WINDOW_QUERY("available_monitors", label, ((void)w, monitors))
+}
+#undef FAKE_WINDOW_QUERY
+
+Result<std::string> FakePlatform::current_dir() const {
+  if (!cwd) return Error("no working directory");
+  return *cwd;
+}
+Result<std::string> FakePlatform::executable_path() const {
+  if (!exe_path) return Error("no executable path");
+  return *exe_path;
+}
+Result<std::string> FakePlatform::config_dir() const {
+  if (!config_home) return Error("no configuration folder");
+  return *config_home;
+}
+
+Result<bool> FakePlatform::claim_single_instance(std::string_view identifier,
+                                                 std::string_view handover,
+                                                 HandoverReceiver receiver) {
+  if (auto s = record("claim_single_instance", std::string(identifier)); !s.ok()) return s.error();
+  claimed_handovers.emplace_back(handover);
+  handover_receiver = std::move(receiver);
+  return claim_answer ? *claim_answer : Result<bool>(false);
 }
 
 Status FakePlatform::emit_to_pages(std::string_view event, std::string_view payload_json) {
@@ -179,6 +247,20 @@ std::optional<ShortcutError> FakePlatform::register_global_shortcut(const Shortc
   for (const auto& taken : taken_shortcuts)
     if (taken == shortcut) return ShortcutError{ShortcutRefusal::AlreadyRegistered, 1409, {}};
   return std::nullopt;
+}
+
+Status FakePlatform::set_app_menu(const MenuBar& menu) {
+  std::string labels;
+  for (const auto& submenu : menu.submenus) labels += (labels.empty() ? "" : ",") + submenu.label;
+  if (auto s = record("set_app_menu", labels); !s.ok()) return s;
+  app_menu = menu;
+  return ok();
+}
+
+Status FakePlatform::create_tray(const TrayIconSpec& spec) {
+  if (auto s = record("create_tray", spec.id); !s.ok()) return s;
+  trays.insert_or_assign(spec.id, spec);
+  return ok();
 }
 
 Status FakePlatform::open_url(std::string_view url) {

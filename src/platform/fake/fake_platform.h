@@ -4,6 +4,7 @@
 // operation by name.
 
 #include <deque>
+#include <memory>
 #include <functional>
 #include <map>
 #include <set>
@@ -21,6 +22,9 @@ struct FakeWindow {
   WindowConfig config;
   bool visible = true, minimized = false, focused = false, fullscreen = false;
   bool always_on_top = false;
+  bool maximized = false, decorated = true;
+  PhysicalSize inner{800, 600};
+  PhysicalPosition position{0, 0};
   double zoom = 1.0;
   std::vector<std::string> scripts;
 };
@@ -50,8 +54,24 @@ class FakePlatform : public Platform {
   void close_window(EventSink& sink, const std::string& label);
   std::vector<std::pair<std::string, std::string>> emitted;  // event, payload
   std::vector<std::string> opened_urls;
+  // The application menu last installed, and the tray icons by id.
+  std::optional<MenuBar> app_menu;
+  std::map<std::string, TrayIconSpec, std::less<>> trays;
   std::vector<std::uint32_t> execution_states;
   bool exit_requested() const { return exit_code_.has_value(); }
+  // The monitors available_monitors() reports (one 1920x1080 at 0,0 to start).
+  std::vector<MonitorArea> monitors{{{0, 0}, {1920, 1080}}};
+  // What the process-level queries answer.
+  std::vector<std::string> argv{"/opt/zorvane/zorvane_desktop"};
+  std::optional<std::string> cwd = "/home/user";
+  std::optional<std::string> exe_path = "/opt/zorvane/zorvane_desktop";
+  std::optional<std::string> config_home;  // config_dir() fails while unset
+  std::shared_ptr<AutostartStore> autostart;
+  // claim_single_instance: what it answers, what it was given, and the
+  // receiver a test uses to drive hand-overs.
+  std::optional<Result<bool>> claim_answer;
+  std::vector<std::string> claimed_handovers;
+  HandoverReceiver handover_receiver;
 
   // --- Platform ---
   int run_event_loop(EventSink& sink) override;
@@ -77,6 +97,25 @@ class FakePlatform : public Platform {
   Status set_execution_state(std::uint32_t flags) override;
   std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) override;
   Status open_url(std::string_view url) override;
+  Status set_app_menu(const MenuBar& menu) override;
+  Status create_tray(const TrayIconSpec& spec) override;
+  Result<PhysicalSize> inner_size(std::string_view label) override;
+  Result<PhysicalPosition> outer_position(std::string_view label) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<bool> is_decorated(std::string_view label) override;
+  Result<std::vector<MonitorArea>> available_monitors(std::string_view label) override;
+  Status set_decorations(std::string_view label, bool on) override;
+  Status set_outer_position(std::string_view label, PhysicalPosition position) override;
+  Status set_inner_size(std::string_view label, PhysicalSize size) override;
+  Status maximize(std::string_view label) override;
+  std::vector<std::string> command_line() const override { return argv; }
+  Result<std::string> current_dir() const override;
+  Result<std::string> executable_path() const override;
+  Result<std::string> config_dir() const override;
+  std::shared_ptr<AutostartStore> autostart_store() override { return autostart; }
+  Result<bool> claim_single_instance(std::string_view identifier, std::string_view handover,
+                                     HandoverReceiver receiver) override;
 
  protected:
   // Records the request; returns an error when the operation is set to fail.
