@@ -111,19 +111,21 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
   return percent_encode(input, EncodeSet::C0Control);
 }
 
-const UIDNA* uts46() {
-  // CheckHyphens=false, CheckBidi=true, CheckJoiners=true, UseSTD3ASCIIRules=false,
-  // Transitional_Processing=false. ICU has no switch for CheckHyphens or VerifyDnsLength; the
-  // caller masks those error bits.
-  static const UIDNA* const idna = [] {
+// CheckHyphens=false, CheckBidi=true, CheckJoiners=true, UseSTD3ASCIIRules=beStrict,
+// Transitional_Processing=false. ICU has no switch for CheckHyphens or VerifyDnsLength; the
+// caller masks those error bits.
+const UIDNA* uts46(bool be_strict) {
+  const auto open = [](uint32_t std3) -> const UIDNA* {
     UErrorCode status = U_ZERO_ERROR;
     const UIDNA* p =
         uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-                            UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            UIDNA_NONTRANSITIONAL_TO_UNICODE | std3,
                         &status);
     return U_SUCCESS(status) ? p : nullptr;
-  }();
-  return idna;
+  };
+  static const UIDNA* const lenient = open(0);
+  static const UIDNA* const strict = open(UIDNA_USE_STD3_RULES);
+  return be_strict ? strict : lenient;
 }
 
 }  // namespace
@@ -171,7 +173,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
     //    CheckHyphens set to false, CheckBidi set to true, CheckJoiners set to true,
     //    UseSTD3ASCIIRules set to beStrict, Transitional_Processing set to false, VerifyDnsLength
     //    set to beStrict, and IgnoreInvalidPunycode set to false.
-    const UIDNA* idna = uts46();
+    const UIDNA* idna = uts46(be_strict);
     if (idna == nullptr) return std::nullopt;
     const std::string input = utf8_encode(utf8_decode(domain));
     result.resize(input.size() * 4 + 64);

@@ -87,6 +87,26 @@ TEST(UrlPercentEncode, SetsAndSpaceAsPlus) {
   EXPECT_EQ(percent_decode("%41%4g%%2%e2%80%a0"), "A%4g%%2\xe2\x80\xa0");
 }
 
+// beStrict (UseSTD3ASCIIRules and VerifyDnsLength) is not reachable through URL parsing.
+TEST(UrlHost, DomainToAsciiStrictness) {
+  const std::string long_label(64, 'a');
+  const struct {
+    std::string domain;
+    std::optional<std::string> lenient, strict;
+  } cases[] = {
+      {"EXAMPLE.com", "example.com", "example.com"},
+      {"a_b.com", "a_b.com", std::nullopt},
+      {long_label + ".com", long_label + ".com", std::nullopt},
+      {"a..b", "a..b", std::nullopt},
+      {"-x.com", "-x.com", "-x.com"},  // CheckHyphens is false either way
+      {"\xc3\x9f.com", "xn--zca.com", "xn--zca.com"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(domain_to_ascii(c.domain, false), c.lenient) << c.domain;
+    EXPECT_EQ(domain_to_ascii(c.domain, true), c.strict) << c.domain;
+  }
+}
+
 TEST(UrlHost, Ipv6SerialisationCompressesTheFirstLongestZeroRun) {
   using Address = std::array<std::uint16_t, 8>;
   const std::pair<Address, const char*> cases[] = {
