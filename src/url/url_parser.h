@@ -54,7 +54,7 @@ struct Parser {
   std::ptrdiff_t pointer = 0;
 
   std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(input.size()); }
-  // https://url.spec.whatwg.org/#remaining starts with x
+  // Whether "remaining" (https://url.spec.whatwg.org/#remaining) starts with x.
   bool remaining_starts_with(char32_t x) const {
     return pointer + 1 < size() && input[static_cast<std::size_t>(pointer + 1)] == x;
   }
