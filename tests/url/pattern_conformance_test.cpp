@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -312,6 +313,88 @@ TEST(UrlPatternConformance, WebPlatformTestsData) {
             << skipped << " skipped of " << data.size() << "\n";
   EXPECT_GE(passed, kPassFloor) << "conformance fell below the recorded floor";
   EXPECT_EQ(failed, 0);
+}
+
+// The component values an exec() input leads to, or std::nullopt where it is refused.
+std::optional<std::array<std::string, 8>> component_values(const Args& args) {
+  using zorvane::url::pattern::InitType;
+  std::array<std::string, 8> values;
+  if (const auto* init = std::get_if<UrlPatternInit>(&args.input)) {
+    if (args.base_url) return std::nullopt;
+    try {
+      const UrlPatternInit processed = zorvane::url::pattern::process_init(
+          *init, InitType::Url, UrlPatternInit{"", "", "", "", "", "", "", "", {}});
+      values = {*processed.protocol, *processed.username, *processed.password, *processed.hostname,
+                *processed.port,     *processed.pathname, *processed.search,   *processed.hash};
+    } catch (const UrlPatternError&) {
+      return std::nullopt;
+    }
+    return values;
+  }
+  std::optional<zorvane::url::Url> base;
+  if (args.base_url) {
+    base = zorvane::url::parse(*args.base_url);
+    if (!base) return std::nullopt;
+  }
+  const auto url = zorvane::url::parse(std::get<std::string>(args.input), base ? &*base : nullptr);
+  if (!url) return std::nullopt;
+  return std::array<std::string, 8>{url->scheme,
+                                    url->username,
+                                    url->password,
+                                    url->host.value_or(""),
+                                    url->port ? std::to_string(*url->port) : "",
+                                    url->serialize_path(),
+                                    url->query.value_or(""),
+                                    url->fragment.value_or("")};
+}
+
+std::string groups_dump(const std::optional<zorvane::url::pattern::GroupValues>& groups) {
+  if (!groups) return "no match";
+  json out = json::array();
+  for (const auto& g : *groups) out.push_back(g ? json(*g) : json(nullptr));
+  return out.dump();
+}
+
+// Wherever a component can be matched without the regular-expression engine, both ways must
+// give the same answer and the same groups. Probes: each entry's own input values, plus every
+// other entry's, so that non-matching inputs are covered too.
+TEST(UrlPatternConformance, PartListMatcherAgreesWithRegexp) {
+  const std::filesystem::path file = conformance_dir() / "urlpatterntestdata.json";
+  if (!std::filesystem::exists(file)) {
+    GTEST_SKIP() << "conformance data not found in " << conformance_dir()
+                 << " (set ZORVANE_CONFORMANCE_DIR)";
+  }
+  const json data = load_data(file);
+  std::array<std::set<std::string>, 8> probes;  // distinct values per component
+  std::vector<UrlPattern> patterns;
+  for (const json& entry : data) {
+    try {
+      patterns.push_back(*construct(to_args(entry.at("pattern"))));
+    } catch (const UrlPatternError&) {
+    }
+    if (entry.contains("inputs")) {
+      if (auto values = component_values(to_args(entry.at("inputs")))) {
+        for (std::size_t c = 0; c < values->size(); ++c) probes[c].insert((*values)[c]);
+      }
+    }
+  }
+  int compared = 0;
+  for (const UrlPattern& pattern : patterns) {
+    for (std::size_t c = 0; c < UrlPattern::kComponentNames.size(); ++c) {
+      const auto& component = pattern.component(c);
+      for (const std::string& probe : probes[c]) {
+        const auto fast = component.match_without_regexp(probe);
+        if (!fast) continue;
+        ++compared;
+        const auto slow = component.match_with_regexp(probe);
+        EXPECT_EQ(groups_dump(*fast), groups_dump(slow))
+            << UrlPattern::kComponentNames[c] << " pattern '" << component.pattern_string()
+            << "' (regexp " << component.regexp_string() << ") on '" << probe << "'";
+      }
+    }
+  }
+  std::cout << "part-list matcher compared with the regexp on " << compared << " inputs\n";
+  EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
