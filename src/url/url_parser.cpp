@@ -228,6 +228,8 @@ Step Parser::path_or_authority(char32_t c) {
 // https://url.spec.whatwg.org/#relative-state
 Step Parser::relative(char32_t c) {
   // 1. Assert: base's scheme is not "file".
+  // (Only a state override can get here without a base: fail rather than assert.)
+  if (!base) return Step::Failure;
   // 2. Set url's scheme to base's scheme.
   url.scheme = base->scheme;
   // 3. If c is U+002F (/), then set state to relative slash state.
@@ -269,6 +271,8 @@ Step Parser::relative(char32_t c) {
 
 // https://url.spec.whatwg.org/#relative-slash-state
 Step Parser::relative_slash(char32_t c) {
+  // (Only a state override can get here without a base: fail rather than assert.)
+  if (!base && !(special() && (c == U'/' || c == U'\\')) && c != U'/') return Step::Failure;
   // 1. If url is special and c is U+002F (/) or U+005C (\), then: (invalid-reverse-solidus
   //    validation error if c is U+005C (\)); set state to special authority ignore slashes state.
   if (special() && (c == U'/' || c == U'\\')) {

@@ -221,6 +221,8 @@ Step Parser::path(char32_t c) {
 
 // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
 Step Parser::opaque_path(char32_t c) {
+  // (A state override can get here with an empty path.)
+  if (url.path.empty()) url.path.emplace_back();
   std::string& opaque = url.path[0];
   if (c == U'?') {
     // 1. If c is U+003F (?), then set url's query to the empty string and state to query
