@@ -181,16 +181,17 @@ constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 // wins, so groups equal those of the regular expression.
 class PartMatcher {
  public:
-  PartMatcher(const std::vector<Part>& parts, const Options& options, std::u32string_view input)
+  // `texts` holds value, prefix and suffix of each part as code points.
+  PartMatcher(const std::vector<Part>& parts, const std::vector<std::u32string>& texts,
+              const Options& options, std::u32string_view input)
       : parts_(parts), input_(input), ignore_case_(options.ignore_case) {
     if (!options.delimiter_code_point.empty()) {
       delimiter_ = static_cast<unsigned char>(options.delimiter_code_point[0]);
     }
-    for (const Part& part : parts) {
-      Texts texts{to_code_points(part.value), to_code_points(part.prefix),
-                  to_code_points(part.suffix), kUnset};
-      if (part.type != PartType::FixedText) texts.group = group_count_++;
-      texts_.push_back(std::move(texts));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      Texts t{texts[3 * i], texts[3 * i + 1], texts[3 * i + 2], kUnset};
+      if (parts[i].type != PartType::FixedText) t.group = group_count_++;
+      texts_.push_back(t);
     }
     captures_.assign(group_count_, {kUnset, kUnset});
   }
@@ -210,7 +211,7 @@ class PartMatcher {
 
  private:
   struct Texts {
-    std::u32string value, prefix, suffix;
+    std::u32string_view value, prefix, suffix;
     std::size_t group;
   };
 
@@ -271,7 +272,7 @@ class PartMatcher {
 
   // Fixed text with a "*" or "+" modifier: greedy repetitions of the text.
   bool repeat_fixed(std::size_t index, std::size_t pos) {
-    const std::u32string& value = texts_[index].value;
+    const std::u32string_view value = texts_[index].value;
     if (!value.empty() && literal(pos, value) && repeat_fixed(index, pos + value.size())) {
       return true;
     }
@@ -383,6 +384,9 @@ Component Component::compile(std::string_view input, const EncodingCallback& enc
   // 8-9. Whether a part is a custom regexp.
   for (const Part& part : component.part_list_) {
     if (part.type == PartType::Regexp) component.has_regexp_groups_ = true;
+    component.code_point_texts_.push_back(to_code_points(part.value));
+    component.code_point_texts_.push_back(to_code_points(part.prefix));
+    component.code_point_texts_.push_back(to_code_points(part.suffix));
   }
   // 3-6. Create the regular expression with flags "v" or "vi"; an error is a TypeError.
   // Departure: a component without custom regexp parts gets no regular expression; the
@@ -417,7 +421,7 @@ std::optional<std::optional<GroupValues>> Component::match_without_regexp(
     std::string_view input) const {
   if (has_regexp_groups_ || (options_.ignore_case && !is_ascii(input))) return std::nullopt;
   const std::u32string code_points = to_code_points(input);
-  return PartMatcher(part_list_, options_, code_points).run();
+  return PartMatcher(part_list_, code_point_texts_, options_, code_points).run();
 }
 
 std::optional<GroupValues> Component::match_with_regexp(std::string_view input) const {

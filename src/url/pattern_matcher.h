@@ -56,6 +56,8 @@ class Component {
   std::vector<std::string> group_name_list_;
   bool has_regexp_groups_ = false;
   std::shared_ptr<const Regex> regex_;
+  // Value, prefix and suffix of each part as code points, for the part-list matcher.
+  std::vector<std::u32string> code_point_texts_;
 };
 
 }  // namespace zorvane::url::pattern
