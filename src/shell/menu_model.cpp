@@ -7,7 +7,9 @@ namespace zorvane::shell {
 
 namespace {
 
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -35,27 +37,14 @@ constexpr std::array<Name, 11> kPunctuation{{{",", "Comma"},
                                              {"]", "BracketRight"}}};
 
 // Keys written as words (case-insensitive), with their key names.
-constexpr std::array<Name, 21> kWords{{{"Plus", "Plus"},
-                                       {"Minus", "Minus"},
-                                       {"Space", "Space"},
-                                       {"Tab", "Tab"},
-                                       {"Enter", "Enter"},
-                                       {"Return", "Enter"},
-                                       {"Escape", "Escape"},
-                                       {"Esc", "Escape"},
-                                       {"Backspace", "Backspace"},
-                                       {"Delete", "Delete"},
-                                       {"Insert", "Insert"},
-                                       {"Home", "Home"},
-                                       {"End", "End"},
-                                       {"PageUp", "PageUp"},
-                                       {"PageDown", "PageDown"},
-                                       {"Up", "ArrowUp"},
-                                       {"Down", "ArrowDown"},
-                                       {"Left", "ArrowLeft"},
-                                       {"Right", "ArrowRight"},
-                                       {"Comma", "Comma"},
-                                       {"Period", "Period"}}};
+constexpr std::array<Name, 21> kWords{
+    {{"Plus", "Plus"},        {"Minus", "Minus"},    {"Space", "Space"},
+     {"Tab", "Tab"},          {"Enter", "Enter"},    {"Return", "Enter"},
+     {"Escape", "Escape"},    {"Esc", "Escape"},     {"Backspace", "Backspace"},
+     {"Delete", "Delete"},    {"Insert", "Insert"},  {"Home", "Home"},
+     {"End", "End"},          {"PageUp", "PageUp"},  {"PageDown", "PageDown"},
+     {"Up", "ArrowUp"},       {"Down", "ArrowDown"}, {"Left", "ArrowLeft"},
+     {"Right", "ArrowRight"}, {"Comma", "Comma"},    {"Period", "Period"}}};
 
 struct ModifierName {
   std::string_view text;
@@ -95,7 +84,8 @@ bool is_function_key(std::string_view token) {
 std::optional<std::string> key_name(std::string_view token) {
   if (token.size() == 1) {
     const char c = token[0];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::string("Key") + ascii_upper(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+      return std::string("Key") + ascii_upper(c);
     if (c >= '0' && c <= '9') return std::string("Digit") + c;
     for (const auto& p : kPunctuation)
       if (token == p.text) return std::string(p.value);
@@ -151,14 +141,22 @@ std::optional<Accelerator> parse_accelerator(std::string_view text) {
 
 std::string_view standard_label(StandardAction action) {
   switch (action) {
-    case StandardAction::Undo: return "Undo";
-    case StandardAction::Redo: return "Redo";
-    case StandardAction::Cut: return "Cu&t";
-    case StandardAction::Copy: return "&Copy";
-    case StandardAction::Paste: return "&Paste";
-    case StandardAction::SelectAll: return "Select &All";
-    case StandardAction::Minimize: return "&Minimize";
-    case StandardAction::Quit: return "&Exit";
+    case StandardAction::Undo:
+      return "Undo";
+    case StandardAction::Redo:
+      return "Redo";
+    case StandardAction::Cut:
+      return "Cu&t";
+    case StandardAction::Copy:
+      return "&Copy";
+    case StandardAction::Paste:
+      return "&Paste";
+    case StandardAction::SelectAll:
+      return "Select &All";
+    case StandardAction::Minimize:
+      return "&Minimize";
+    case StandardAction::Quit:
+      return "&Exit";
   }
   return {};
 }
@@ -166,14 +164,22 @@ std::string_view standard_label(StandardAction action) {
 std::optional<Accelerator> standard_accelerator(StandardAction action) {
   const auto ctrl = [](const char* key) { return Accelerator{kControl, key}; };
   switch (action) {
-    case StandardAction::Undo: return ctrl("KeyZ");
-    case StandardAction::Redo: return ctrl("KeyY");
-    case StandardAction::Cut: return ctrl("KeyX");
-    case StandardAction::Copy: return ctrl("KeyC");
-    case StandardAction::Paste: return ctrl("KeyV");
-    case StandardAction::SelectAll: return ctrl("KeyA");
-    case StandardAction::Minimize: return ctrl("KeyM");
-    case StandardAction::Quit: return std::nullopt;
+    case StandardAction::Undo:
+      return ctrl("KeyZ");
+    case StandardAction::Redo:
+      return ctrl("KeyY");
+    case StandardAction::Cut:
+      return ctrl("KeyX");
+    case StandardAction::Copy:
+      return ctrl("KeyC");
+    case StandardAction::Paste:
+      return ctrl("KeyV");
+    case StandardAction::SelectAll:
+      return ctrl("KeyA");
+    case StandardAction::Minimize:
+      return ctrl("KeyM");
+    case StandardAction::Quit:
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -31,9 +31,9 @@ enum class TrayIconEventKind { Click, DoubleClick, Enter, Move, Leave };
 struct TrayIconEvent {
   std::string tray_id;
   TrayIconEventKind kind = TrayIconEventKind::Click;
-  MouseButton button = MouseButton::Left;           // Click and DoubleClick
-  MouseButtonState state = MouseButtonState::Up;    // Click
-  std::int32_t x = 0, y = 0;                        // the cursor, in screen coordinates
+  MouseButton button = MouseButton::Left;         // Click and DoubleClick
+  MouseButtonState state = MouseButtonState::Up;  // Click
+  std::int32_t x = 0, y = 0;                      // the cursor, in screen coordinates
 };
 
 }  // namespace zorvane::shell

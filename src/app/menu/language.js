@@ -1,0 +1,1 @@
+(function(l){var locales=['en','es','fr','de','ja','ko','zh-tw','tl'];var segs=window.location.pathname.split('/').filter(Boolean);if(segs.length&&locales.indexOf(segs[0])!==-1)segs.shift();var base='/'+segs.join('/');var target=(l==='en')?base:('/'+l+(base==='/'?'':base));window.location.assign(target||'/');})('

@@ -1,0 +1,1 @@
+fetch('/api/auth/logout',{method:'POST',credentials:'include'}).catch(function(){}).finally(function(){try{localStorage.removeItem('user_profile_cache')}catch(e){}window.location.assign('/login')})
