@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zorvane::shell {
 
 enum class Theme { FollowSystem, Light, Dark };
+// How the engine treats a page in the background; unset means the engine's default.
+enum class BackgroundThrottling { Disabled, Suspend, Throttle };
+enum class ScrollBarStyle { Default, FluentOverlay };
 
 struct WindowConfig {
   std::string label;
@@ -37,6 +41,14 @@ struct WindowConfig {
   bool javascript = true;
   bool link_preview = true;
   bool autofill = true;
+  std::optional<std::string> background_color;  // "#rrggbb[aa]"; unset: the engine's own
+  std::optional<BackgroundThrottling> background_throttling;
+  ScrollBarStyle scroll_bar_style = ScrollBarStyle::Default;
+  std::optional<std::string> data_directory, data_store_identifier;
+  std::optional<std::string> proxy_url;
+  std::optional<std::string> parent;  // label of the parent window
+  std::optional<std::string> window_class;
+  std::vector<std::string> effects;
 };
 
 }  // namespace zorvane::shell
