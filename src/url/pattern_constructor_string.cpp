@@ -205,7 +205,8 @@ class ConstructorStringParser {
       if (one_of(state_,
                  {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname, S::Port}) &&
           one_of(new_state, {S::Search, S::Hash}) && !result_.pathname) {
-        result_.pathname = protocol_matches_special_scheme_ ? "/" : "";
+        // "/" for special schemes, else empty.
+        result_.pathname = std::string(protocol_matches_special_scheme_ ? 1 : 0, '/');
       }
       if (one_of(state_, {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname, S::Port,
                           S::Pathname}) &&

@@ -196,6 +196,9 @@ class PartMatcher {
     captures_.assign(group_count_, {kUnset, kUnset});
   }
 
+  // Thrown when the search gets too deep or too long for this matcher.
+  struct LimitExceeded {};
+
   std::optional<GroupValues> run() {
     if (!step(0, 0)) return std::nullopt;
     GroupValues groups;
@@ -272,6 +275,7 @@ class PartMatcher {
 
   // Fixed text with a "*" or "+" modifier: greedy repetitions of the text.
   bool repeat_fixed(std::size_t index, std::size_t pos) {
+    const Guard guard(*this);
     const std::u32string_view value = texts_[index].value;
     if (!value.empty() && literal(pos, value) && repeat_fixed(index, pos + value.size())) {
       return true;
@@ -282,6 +286,7 @@ class PartMatcher {
   // After the first wildcard of a repeated part with a prefix or suffix: more
   // "suffix prefix wildcard" repetitions (greedy), then the closing suffix.
   bool repeat_tail(std::size_t index, std::size_t start, std::size_t pos) {
+    const Guard guard(*this);
     const Texts& t = texts_[index];
     const PartType type = parts_[index].type;
     if (literal(pos, t.suffix) && literal(pos + t.suffix.size(), t.prefix)) {
@@ -294,7 +299,22 @@ class PartMatcher {
     return literal(pos, t.suffix) && capture(t.group, start, pos, index, pos + t.suffix.size());
   }
 
+  // Bounds recursion depth and total work, so that long inputs cannot exhaust the stack and
+  // pathological ones cannot run for long.
+  struct Guard {
+    explicit Guard(PartMatcher& m) : matcher(m) {
+      if (++matcher.depth_ > kMaxDepth || ++matcher.steps_ > kMaxSteps) throw LimitExceeded{};
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ~Guard() { --matcher.depth_; }
+    PartMatcher& matcher;
+  };
+  static constexpr std::size_t kMaxDepth = 2000;
+  static constexpr std::size_t kMaxSteps = 1'000'000;
+
   bool step(std::size_t index, std::size_t pos) {
+    const Guard guard(*this);
     if (index == parts_.size()) return pos == input_.size();
     const Part& part = parts_[index];
     const Texts& t = texts_[index];
@@ -364,6 +384,8 @@ class PartMatcher {
   std::vector<Texts> texts_;
   std::size_t group_count_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> captures_;
+  std::size_t depth_ = 0;
+  std::size_t steps_ = 0;
 };
 
 }  // namespace
@@ -421,7 +443,11 @@ std::optional<std::optional<GroupValues>> Component::match_without_regexp(
     std::string_view input) const {
   if (has_regexp_groups_ || (options_.ignore_case && !is_ascii(input))) return std::nullopt;
   const std::u32string code_points = to_code_points(input);
-  return PartMatcher(part_list_, code_point_texts_, options_, code_points).run();
+  try {
+    return PartMatcher(part_list_, code_point_texts_, options_, code_points).run();
+  } catch (const PartMatcher::LimitExceeded&) {
+    return std::nullopt;  // left to the regular-expression engine
+  }
 }
 
 std::optional<GroupValues> Component::match_with_regexp(std::string_view input) const {
@@ -432,7 +458,9 @@ std::optional<GroupValues> Component::match_with_regexp(std::string_view input) 
 
 std::optional<GroupValues> Component::match(std::string_view input) const {
   if (auto result = match_without_regexp(input)) return *std::move(result);
-  return regexp_match(*regex_, input);
+  // Custom regexp groups, case-insensitive non-ASCII input, or an input too hard for the
+  // part-list matcher (then the regular expression is made here, once for this call).
+  return match_with_regexp(input);
 }
 
 }  // namespace zorvane::url::pattern

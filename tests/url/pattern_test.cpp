@@ -132,6 +132,23 @@ TEST(UrlPatternMatcher, CaseInsensitiveNonAsciiInputFallsBackToRegexp) {
   EXPECT_TRUE(component.match("\xC3\x89t\xC3\xA9").has_value());
 }
 
+// Inputs too deep for the part-list matcher's recursion are left to the regexp engine.
+TEST(UrlPatternMatcher, LongInputsStillMatch) {
+  const auto identity = [](std::string_view s) { return std::string(s); };
+  const auto repeated = pattern::Component::compile("{a}*", identity, pattern::Options::defaults());
+  EXPECT_FALSE(repeated.match_without_regexp(std::string(10000, 'a')).has_value());
+  EXPECT_TRUE(repeated.match(std::string(10000, 'a')).has_value());
+  EXPECT_FALSE(repeated.match(std::string(10000, 'a') + "b").has_value());
+
+  std::string path;
+  for (int i = 0; i < 5000; ++i) path += "/s";
+  const auto segments =
+      pattern::Component::compile("/:rest+", identity, pattern::Options::pathname());
+  const auto groups = segments.match(path);
+  ASSERT_TRUE(groups.has_value());
+  EXPECT_EQ((*groups)[0], path.substr(1));
+}
+
 TEST(UrlPattern, ConstructionErrors) {
   const char* const bad_strings[] = {
       "/relative/without/base",         // a relative pattern needs a base URL
