@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +21,12 @@ class App;
 struct Payload {
   Json json = Json::object();
   bool is_bytes = false;
+  // The URL scope of the grants that let the call through ("https://*", ...):
+  // the URLs the command may be asked to act on. Empty when no grant carries one.
+  std::vector<std::string_view> scope;
 
-  static Payload object(Json value) { return Payload{std::move(value), false}; }
-  static Payload bytes() { return Payload{Json(), true}; }
+  static Payload object(Json value) { return Payload{std::move(value), false, {}}; }
+  static Payload bytes() { return Payload{Json(), true, {}}; }
 };
 
 // Runs on the UI thread; returns the JSON result or an error text for the page.
