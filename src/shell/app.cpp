@@ -5,6 +5,7 @@
 
 #include "shell/bridge.h"
 #include "shell/global_shortcut.h"
+#include "shell/page_operations.h"
 
 namespace zorvane::shell {
 
@@ -18,7 +19,9 @@ App::App(Platform& platform, std::shared_ptr<const Config> config,
       commands_(std::move(commands)),
       setup_(std::move(setup)),
       events_(platform),
-      bridge_(std::make_unique<Bridge>(*this)) {}
+      bridge_(std::make_unique<Bridge>(*this)) {
+  add_page_operations(*this, *bridge_);
+}
 
 App::~App() = default;
 
@@ -98,6 +101,9 @@ void App::on_ready() {
       fail_startup("Failed to setup app: " + created.error().message);
       return;
     }
+    // The window icon is decoration: a front end without one keeps its default.
+    if (config_->default_window_icon)
+      (void)platform_.set_window_icon(window.label, *config_->default_window_icon);
     for (auto& s : services_) s->on_window_created(*this, window.label);
   }
   if (setup_) {

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "shell/menu_model.h"
+#include "shell/page_ops_types.h"
 #include "shell/result.h"
 #include "shell/shortcut.h"
 #include "shell/tray_model.h"
 #include "shell/window_config.h"
 
 namespace zorvane::shell {
+
+struct Icon;
 
 enum class ProgressStatus { None, Normal, Indeterminate, Paused, Error };
 
@@ -112,6 +115,11 @@ class EventSink {
   }
   // Something happened over a tray icon.
   virtual void on_tray_icon_event(const TrayIconEvent& event) { (void)event; }
+  // A request for a resource at the program's local origin ("/index.html").
+  virtual Result<LocalResource> on_local_request(std::string_view path) {
+    (void)path;
+    return Error("not found");
+  }
 };
 
 class Platform {
@@ -250,6 +258,24 @@ class Platform {
   // EventSink::on_tray_menu_event, the icon through on_tray_icon_event.
   virtual Status create_tray(const TrayIconSpec& spec) {
     (void)spec;
+    return Error("not supported");
+  }
+
+  // --- Page operations (dialogs, notifications) and the window icon ---
+  // Shows a message box over the window without waiting for it; `done` runs
+  // once, on the UI thread, with the button that closed it.
+  virtual Status show_message_box(std::string_view label, const MessageBox& box,
+                                  std::function<void(MessageChoice)> done) {
+    (void)label, (void)box, (void)done;
+    return Error("not supported");
+  }
+  // Shows a desktop notification; fire-and-forget once handed to the system.
+  virtual Status show_notification(const NotificationRequest& request) {
+    (void)request;
+    return Error("not supported");
+  }
+  virtual Status set_window_icon(std::string_view label, const Icon& icon) {
+    (void)label, (void)icon;
     return Error("not supported");
   }
 };

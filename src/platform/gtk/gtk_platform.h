@@ -1,0 +1,92 @@
+#pragma once
+// The Linux front end: GTK3 windows holding WebKitGTK web views. It only
+// translates: GTK and WebKit events become EventSink calls, Platform requests
+// become GTK and WebKit calls.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "shell/platform.h"
+
+namespace zorvane::gtk {
+
+using namespace zorvane::shell;
+
+class Hotkeys;
+
+struct GtkWin {
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GdkWindowState state{};
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform();
+  ~GtkPlatform() override;
+  GtkPlatform(const GtkPlatform&) = delete;
+  GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+  int run_event_loop(EventSink& sink) override;
+  bool post(std::function<void()> task) override;
+  bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
+  Status request_exit(int code) override;
+
+  Status create_window(const WindowConfig& config) override;
+  bool window_exists(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  Status show(std::string_view label) override;
+  Status hide(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status set_focus(std::string_view label) override;
+  Result<bool> is_minimized(std::string_view label) override;
+  Result<bool> is_fullscreen(std::string_view label) override;
+  Status set_fullscreen(std::string_view label, bool on) override;
+  Status set_always_on_top(std::string_view label, bool on) override;
+  Status set_progress(std::string_view label, std::optional<ProgressStatus> status,
+                      std::optional<std::uint64_t> value) override;
+  Status set_window_icon(std::string_view label, const Icon& icon) override;
+
+  Status eval_script(std::string_view label, std::string_view script) override;
+  Status set_zoom(std::string_view label, double factor) override;
+  Status emit_to_pages(std::string_view event, std::string_view payload_json) override;
+
+  Status set_execution_state(std::uint32_t flags) override;
+  std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) override;
+  Status open_url(std::string_view url) override;
+  Status show_message_box(std::string_view label, const MessageBox& box,
+                          std::function<void(MessageChoice)> done) override;
+  Status show_notification(const NotificationRequest& request) override;
+
+  // Used by the signal handlers.
+  EventSink* sink() { return sink_; }
+  GtkWin* find(std::string_view label);
+  void forget(GtkWidget* window);
+  const std::string& token() const { return token_; }
+  const std::string& world() const { return world_; }
+  WebKitWebContext* context() { return context_; }
+
+ private:
+  WebKitWebView* make_view(GtkWin& win, const WindowConfig& config);
+  void set_up_context();
+
+  EventSink* sink_ = nullptr;
+  std::map<std::string, std::unique_ptr<GtkWin>, std::less<>> windows_;
+  std::thread::id ui_thread_;
+  std::shared_ptr<std::atomic<bool>> loop_alive_;
+  int exit_code_ = 0;
+  std::string token_;  // ties bridge messages to this launch
+  std::string world_;  // the isolated script world of the bridge relay
+  WebKitWebContext* context_ = nullptr;
+  std::unique_ptr<Hotkeys> hotkeys_;
+};
+
+}  // namespace zorvane::gtk
