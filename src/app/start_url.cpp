@@ -66,6 +66,7 @@ Result<StartUrl> parse_start_url(std::string_view origin, std::string_view path)
   std::string_view host = authority.substr(0, authority.find(':'));
   const bool has_port = host.size() != authority.size();
   bool ok = !host.empty() && host.front() != '.' && host.back() != '.' &&
+            host.find("..") == std::string_view::npos &&
             (!has_port || valid_port(authority.substr(host.size() + 1)));
   for (char c : host) ok = ok && host_char(c);
   for (char c : path) ok = ok && path_char(c);
