@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,27 +26,6 @@ struct Icon;
 enum class ProgressStatus { None, Normal, Indeterminate, Paused, Error };
 
 enum class WindowEventKind { Resized, Moved, CloseRequested, Destroyed, Focused, Unfocused };
-
-// Physical pixels.
-struct PhysicalSize {
-  std::uint32_t width = 0, height = 0;
-  bool operator==(const PhysicalSize&) const = default;
-};
-struct PhysicalPosition {
-  std::int32_t x = 0, y = 0;
-  bool operator==(const PhysicalPosition&) const = default;
-};
-// A monitor's rectangle in screen coordinates.
-struct MonitorArea {
-  PhysicalPosition position;
-  PhysicalSize size;
-};
-
-// Hand-overs from later launches. Each text arrives, on any thread, with a
-// done() to call once it has been handled (the later launch waits for that).
-using HandoverReceiver = std::function<void(std::string text, std::function<void()> done)>;
-
-class AutostartStore;
 
 // Physical pixels.
 struct PhysicalSize {
@@ -167,45 +145,6 @@ class Platform {
   virtual std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) = 0;
   // Opens a URL with the system's default handler, outside the program.
   virtual Status open_url(std::string_view url) = 0;
-
-  // --- Window geometry (the window-state service) ---
-  virtual Result<PhysicalSize> inner_size(std::string_view) { return Error("not supported"); }
-  virtual Result<PhysicalPosition> outer_position(std::string_view) {
-    return Error("not supported");
-  }
-  virtual Result<bool> is_maximized(std::string_view) { return Error("not supported"); }
-  virtual Result<bool> is_visible(std::string_view) { return Error("not supported"); }
-  virtual Result<bool> is_decorated(std::string_view) { return Error("not supported"); }
-  // The monitors the window could be placed on.
-  virtual Result<std::vector<MonitorArea>> available_monitors(std::string_view) {
-    return Error("not supported");
-  }
-  virtual Status set_decorations(std::string_view, bool) { return Error("not supported"); }
-  virtual Status set_outer_position(std::string_view, PhysicalPosition) {
-    return Error("not supported");
-  }
-  virtual Status set_inner_size(std::string_view, PhysicalSize) { return Error("not supported"); }
-  virtual Status maximize(std::string_view) { return Error("not supported"); }
-
-  // --- The process and its session ---
-  // The command line: the program's path first, then the arguments.
-  virtual std::vector<std::string> command_line() const { return {}; }
-  virtual Result<std::string> current_dir() const { return Error("not supported"); }
-  // The full path of the running executable.
-  virtual Result<std::string> executable_path() const { return Error("not supported"); }
-  // The folder that holds per-user configuration ($XDG_CONFIG_HOME, RoamingAppData).
-  virtual Result<std::string> config_dir() const { return Error("not supported"); }
-  // Where launch at login is recorded; nullptr when the system has no such place.
-  virtual std::shared_ptr<AutostartStore> autostart_store() { return nullptr; }
-  // Makes this launch the session's one running copy, or hands `handover` (the
-  // encoded hand-over text) to the running copy. true: handed over, the process
-  // is to end. false: this is the first instance; later launches' texts go to
-  // `receiver`. An error means no single-instance guard is available.
-  virtual Result<bool> claim_single_instance(std::string_view /*identifier*/,
-                                             std::string_view /*handover*/,
-                                             HandoverReceiver /*receiver*/) {
-    return Error("not supported");
-  }
 
   // --- Window geometry (the window-state service) ---
   virtual Result<PhysicalSize> inner_size(std::string_view) { return Error("not supported"); }
