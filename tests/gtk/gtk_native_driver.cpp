@@ -211,7 +211,7 @@ int menu() {
   webkit_web_view_load_html(
       run->view,
       "<!doctype html><textarea id=t autofocus>hello world</textarea><input id=p>"
-      "<script>document.addEventListener('keydown',e=>{if(e.ctrlKey)"
+      "<script>document.addEventListener('keydown',e=>{if(e.ctrlKey&&e.key.length==1)"
       "document.title='key ctrl+'+e.key+' '+Date.now()})</script>",
       "https://example.test/");
   gtk_widget_show_all(run->window);
