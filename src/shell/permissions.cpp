@@ -122,16 +122,21 @@ AccessDecision Permissions::decide(std::string_view window_label, std::string_vi
   // Frames inside the page may hold any content; only the top-level page may call.
   if (!main_frame) return refused;
 
+  // A shell operation outside the set has no grant in any context: refused
+  // before the frame's URL is parsed.
+  const bool shell_operation = command.starts_with("plugin:");
+  const table::Operation* op = find_operation(command);
+  if (op == nullptr && shell_operation) return refused;
+
   // 1. The caller's context, from the URL the engine reported for the frame.
   //    A URL that does not parse matches no context.
   const std::optional<url::Url> caller = url::parse(frame_url);
   const bool local = caller && is_local(*caller);
 
   // 2. The app shell calls the program's own commands unchecked.
-  if (local && !command.starts_with("plugin:")) return {};
+  if (local && !shell_operation) return {};
 
   // 3. The grants of the command whose window and context match the caller.
-  const table::Operation* op = find_operation(command);
   if (op == nullptr) return refused;
   const bool window_ok =
       std::any_of(table::kWindows.begin(), table::kWindows.end(),
