@@ -16,6 +16,7 @@
 #include "platform/fake/fake_platform.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/services.h"
 
 namespace {
 
@@ -268,6 +269,61 @@ TEST(BridgeWithoutCheck, RefusesEverything) {
   app.on_page_call(std::move(c));
   EXPECT_EQ(answers, only(false, "Command prevent_sleep not allowed by ACL"));
   EXPECT_FALSE(ran);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace zorvane::shell;
+
+// The opener as the application registers it: the grants' scope decides, on
+// the URL as parsed, and what is opened is that URL.
+TEST(BridgeOpener, OpensOnlyUrlsInsideTheScope) {
+  zorvane::fake::FakePlatform platform;
+  auto config = std::make_shared<Config>();
+  config->site_host = "zorvane.app";
+  std::vector<std::unique_ptr<Service>> services;
+  services.push_back(std::make_unique<OpenerService>());
+  App app(platform, config, std::make_unique<StateRegistry>(), std::move(services), CommandTable{},
+          nullptr);
+  struct Case {
+    std::string_view frame_url;
+    std::string url;
+    bool ok;
+    std::string body;
+    std::optional<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"https://zorvane.app/studio", "https://example.com/a b", true, "null",
+       "https://example.com/a%20b"},
+      {"https://zorvane.app/studio", "mailto:team@zorvane.app", true, "null",
+       "mailto:team@zorvane.app"},
+      {"zorvane-app://localhost/index.html", "HTTP://Example.com", true, "null",
+       "http://example.com/"},
+      {"https://zorvane.app/studio", "file:///etc/passwd", false,
+       "Not allowed to open url file:///etc/passwd", std::nullopt},
+      {"https://zorvane.app/studio", "javascript:alert(1)", false,
+       "Not allowed to open url javascript:alert(1)", std::nullopt},
+      {"https://example.com/", "https://example.com/", false,
+       "Command plugin:opener|open_url not allowed by ACL", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    platform.opened_urls.clear();
+    std::vector<std::pair<bool, std::string>> answers;
+    PageCall call;
+    call.window_label = "main";
+    call.frame_url = std::string(c.frame_url);
+    call.command = "plugin:opener|open_url";
+    call.payload = Json{{"url", c.url}}.dump();
+    call.reply = [&](bool ok, std::string body) { answers.emplace_back(ok, std::move(body)); };
+    app.on_page_call(std::move(call));
+    ASSERT_EQ(answers.size(), 1u) << c.url;
+    EXPECT_EQ(answers[0], std::make_pair(c.ok, c.body)) << c.url;
+    EXPECT_EQ(platform.opened_urls,
+              c.opened ? std::vector<std::string>{*c.opened} : std::vector<std::string>{})
+        << c.url;
+  }
 }
 
 }  // namespace
