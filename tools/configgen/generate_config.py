@@ -373,7 +373,7 @@ def write_if_changed(path, data):
     except FileNotFoundError:
         pass
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    tmp = path + ".tmp"
+    tmp = "%s.%d.tmp" % (path, os.getpid())  # two runs of a parallel build may overlap
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
