@@ -31,7 +31,7 @@ bool skip_to(std::string_view s, std::size_t& i, char close) {
 // both refuse the same patterns: escapes of unknown letters (\H, \R, ...), group forms other
 // than (?:, (?=, (?!, (?<=, (?<! and (?<name>, lone braces, and possessive quantifiers.
 void check_javascript_syntax(std::string_view s) {
-  auto fail = [](std::string_view what) {
+  auto fail = [] [[noreturn]] (std::string_view what) {
     throw PatternError("invalid regular expression: " + std::string(what));
   };
   std::size_t class_depth = 0;
