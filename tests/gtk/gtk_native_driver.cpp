@@ -5,6 +5,8 @@
 //   gtk_native_driver tray      the tray item with the product's tray menu
 //   gtk_native_driver surfaces  launcher progress and sleep inhibition
 //   gtk_native_driver menu      a window with a web view and a menu bar
+//   gtk_native_driver hotkey    the recording shortcut, grabbed system-wide
+//   gtk_native_driver window    just a focusable window of another client
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +23,7 @@
 #include "platform/gtk/native/launcher_progress.h"
 #include "platform/gtk/native/sleep_inhibit.h"
 #include "platform/gtk/native/sni_tray.h"
+#include "platform/gtk/native/x11_hotkey.h"
 
 namespace {
 
@@ -268,6 +271,47 @@ int menu() {
   return g_exit;
 }
 
+int hotkey() {
+  gtk::X11Hotkey keys([](const shell::Shortcut& shortcut, shell::ShortcutState state) {
+    say(std::string(state == shell::ShortcutState::Pressed ? "pressed " : "released ") +
+        shortcut.description());
+  });
+  const shell::Shortcut record{shell::kControl | shell::kShift, "KeyR"};
+  if (auto refused = keys.grab(record)) {
+    const char* kind = refused->refusal == shell::ShortcutRefusal::AlreadyRegistered ? "taken" : "os";
+    say(std::string("refused ") + kind + " " + refused->os_message);
+    return 1;
+  }
+  // A second grab of the same combination is refused by the grabber itself.
+  if (auto again = keys.grab(record); !again || again->refusal != shell::ShortcutRefusal::AlreadyRegistered)
+    say("second grab not refused");
+  say("grabbed");
+  read_lines([](const std::string&) {});
+  gtk_main();
+  return 0;
+}
+
+int window() {
+  GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w), "zorvane-other-window");
+  gtk_window_set_default_size(GTK_WINDOW(w), 300, 200);
+  // Keys that reach this window, to show the grab kept them away from it.
+  g_signal_connect(w, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer) -> gboolean {
+                     say(std::string("window key ") + gdk_keyval_name(e->keyval));
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(w, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                     say("ready");
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk_widget_show_all(w);
+  read_lines([](const std::string&) {});
+  gtk_main();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,6 +320,8 @@ int main(int argc, char** argv) {
   if (mode == "tray") return tray();
   if (mode == "surfaces") return surfaces();
   if (mode == "menu") return menu();
-  std::fprintf(stderr, "usage: gtk_native_driver tray|surfaces|menu\n");
+  if (mode == "hotkey") return hotkey();
+  if (mode == "window") return window();
+  std::fprintf(stderr, "usage: gtk_native_driver tray|surfaces|menu|hotkey|window\n");
   return 2;
 }
