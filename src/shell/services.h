@@ -2,12 +2,17 @@
 // The integration services the program registers, in the shell's terms.
 // Each is set up when the application is built, in registration order.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shell/service.h"
+#include "shell/window_state.h"
 
 namespace zorvane::shell {
 
@@ -20,12 +25,15 @@ class SingleInstanceService final : public Service {
   explicit SingleInstanceService(SecondInstanceFn callback) : callback_(std::move(callback)) {}
   std::string_view name() const override { return "single-instance"; }
   const SecondInstanceFn& callback() const { return callback_; }
+  // Claims the session for this launch, or hands the command line over to
+  // the running copy and asks for exit code 0.
+  Result<std::optional<int>> init(App& app) override;
 
  private:
   SecondInstanceFn callback_;
 };
 
-// Window-state flags.
+// Window-state flags (kStateAll is what the program uses).
 enum StateFlag : std::uint32_t {
   kStateSize = 1,
   kStatePosition = 2,
@@ -44,9 +52,30 @@ class WindowStateService final : public Service {
   std::uint32_t flags() const { return flags_; }
   const std::string& file_name() const { return file_name_; }
 
+  // Loads the state file into the cache.
+  Result<std::optional<int>> init(App& app) override;
+  // Restores the window's saved state, then tracks it.
+  void on_window_created(App& app, std::string_view label) override;
+  void on_window_event(App& app, std::string_view label, const WindowEvent& event) override;
+  // Refreshes the records of the windows that still exist and writes the file.
+  void on_exit(App& app) override;
+
+  // A copy of the cache.
+  WindowStateMap cache() const;
+
  private:
+  void restore(App& app, std::string_view label);
+  // Where the state file lives; an error when the folder cannot be resolved.
+  Result<std::string> state_file(App& app) const;
+
   std::uint32_t flags_;
   std::string file_name_;
+  mutable std::mutex cache_mutex_;
+  WindowStateMap cache_;
+  // Held while a saved state is applied; moves and resizes only try it and
+  // skip their update while it is held (they are the restore's own).
+  std::atomic<bool> restoring_{false};
+  std::set<std::string, std::less<>> tracked_;
 };
 
 class DialogService final : public Service {
@@ -87,8 +116,16 @@ class DeepLinkService final : public Service {
   std::string_view name() const override { return "deep-link"; }
   const std::vector<std::string>& schemes() const { return schemes_; }
 
+  // Records the link of the command line (exactly one argument after the
+  // program path, an absolute URL of a configured scheme) and announces it.
+  Result<std::optional<int>> init(App& app) override;
+  // The links the process was started with, serialised; a copy.
+  Result<std::vector<std::string>> current_links() const;
+
  private:
   std::vector<std::string> schemes_;
+  mutable std::mutex links_mutex_;
+  std::vector<std::string> current_;
 };
 
 class AutostartService final : public Service {
@@ -96,6 +133,8 @@ class AutostartService final : public Service {
   explicit AutostartService(std::vector<std::string> args) : args_(std::move(args)) {}
   std::string_view name() const override { return "autostart"; }
   const std::vector<std::string>& args() const { return args_; }
+  // Offers the page "plugin:autostart|enable", "|disable" and "|is_enabled".
+  Result<std::optional<int>> init(App& app) override;
 
  private:
   std::vector<std::string> args_;
