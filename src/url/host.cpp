@@ -1,6 +1,10 @@
 #include "url/host.h"
 
+#if defined(_WIN32)
+#include "url/idna_win32.h"
+#else
 #include <unicode/uidna.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -111,6 +115,7 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
   return percent_encode(input, EncodeSet::C0Control);
 }
 
+#if !defined(_WIN32)
 // CheckHyphens=false, CheckBidi=true, CheckJoiners=true, UseSTD3ASCIIRules=beStrict,
 // Transitional_Processing=false. ICU has no switch for CheckHyphens or VerifyDnsLength; the
 // caller masks those error bits.
@@ -127,6 +132,8 @@ const UIDNA* uts46(bool be_strict) {
   static const UIDNA* const strict = open(UIDNA_USE_STD3_RULES);
   return be_strict ? strict : lenient;
 }
+
+#endif
 
 }  // namespace
 
@@ -173,6 +180,12 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
     //    CheckHyphens set to false, CheckBidi set to true, CheckJoiners set to true,
     //    UseSTD3ASCIIRules set to beStrict, Transitional_Processing set to false, VerifyDnsLength
     //    set to beStrict, and IgnoreInvalidPunycode set to false.
+#if defined(_WIN32)
+    // Departure (Windows build): the system's IDNA conversion in place of ICU's UTS #46.
+    auto converted = system_domain_to_ascii(domain, be_strict);
+    if (!converted) return std::nullopt;
+    result = std::move(*converted);
+#else
     const UIDNA* idna = uts46(be_strict);
     if (idna == nullptr) return std::nullopt;
     const std::string input = utf8_encode(utf8_decode(domain));
@@ -201,6 +214,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
       result.resize(static_cast<std::size_t>(length));
       break;
     }
+#endif
   }
   // 3. If result is the empty string, domain-to-ASCII validation error, return failure.
   if (result.empty()) return std::nullopt;

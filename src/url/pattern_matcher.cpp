@@ -1,7 +1,11 @@
 #include "url/pattern_matcher.h"
 
+#if defined(_WIN32)
+#include <regex>
+#else
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#endif
 
 #include <utility>
 
@@ -104,6 +108,38 @@ void check_javascript_syntax(std::string_view s) {
 
 }  // namespace
 
+#if defined(_WIN32)
+// Departure (Windows build): no PCRE2 there; std::regex's ECMAScript grammar, which works on
+// bytes rather than code points and folds case in ASCII only.
+class Regex {
+ public:
+  Regex(const std::string& pattern, bool ignore_case) {
+    check_javascript_syntax(pattern);
+    auto flags = std::regex::ECMAScript;
+    if (ignore_case) flags |= std::regex::icase;
+    try {
+      re_.assign(pattern, flags);
+    } catch (const std::regex_error& e) {
+      throw PatternError("invalid regular expression: " + std::string(e.what()));
+    }
+  }
+
+  // Captures 1..n of a match, or std::nullopt.
+  std::optional<GroupValues> exec(std::string_view input) const {
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_search(input.begin(), input.end(), m, re_)) return std::nullopt;
+    GroupValues result;
+    for (std::size_t i = 1; i < m.size(); ++i) {
+      if (m[i].matched) result.emplace_back(std::string(m[i].first, m[i].second));
+      else result.emplace_back(std::nullopt);
+    }
+    return result;
+  }
+
+ private:
+  std::regex re_;
+};
+#else
 class Regex {
  public:
   Regex(const std::string& pattern, bool ignore_case) {
@@ -159,6 +195,7 @@ class Regex {
  private:
   pcre2_code* code_ = nullptr;
 };
+#endif
 
 namespace {
 

@@ -1,7 +1,11 @@
 #include "url/pattern_tokenizer.h"
 
+#if defined(_WIN32)
+#include "url/idna_win32.h"
+#else
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#endif
 
 #include <memory>
 
@@ -72,6 +76,12 @@ std::u32string to_code_points(std::string_view s) {
 
 namespace {
 
+#if defined(_WIN32)
+// Departure (Windows build): the system's character types stand in for the Unicode tables.
+bool class_matches(const char* cls, char32_t c) {
+  return cls[0] == 's' ? system_is_id_start(c) : system_is_id_continue(c);
+}
+#else
 // ID_Start / ID_Continue come from the regular-expression engine's Unicode tables, which
 // keeps a second copy of those tables out of the project.
 struct CodeFree {
@@ -99,6 +109,8 @@ bool class_matches(const char* cls, char32_t c) {
   pcre2_match_data_free(data);
   return rc > 0;
 }
+
+#endif
 
 bool is_ascii(char32_t c) {
   return c < 0x80;

@@ -76,7 +76,11 @@ class PlatformTest : public ::testing::Test {
   // Runs the loop: `body` on the ready event, then the loop until it ends.
   int run(std::function<void()> body) {
     sink.ready = std::move(body);
-    return platform.run_event_loop(sink);
+    // A test that goes wrong ends its loop with 99 instead of hanging.
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+    const int code = platform.run_event_loop(sink);
+    KillTimer(nullptr, watchdog);
+    return code;
   }
 };
 
@@ -141,7 +145,7 @@ TEST_F(PlatformTest, WindowIsCreatedWithItsWebViewAndOperatesByLabel) {
 }
 
 TEST_F(PlatformTest, ProgressIsQueuedAndAppliedInOrder) {
-  run([&] {
+  const int code = run([&] {
     ASSERT_TRUE(platform.create_window(main_config()).ok());
     EXPECT_TRUE(platform.set_progress("main", shell::ProgressStatus::Normal, 50).ok());
     EXPECT_TRUE(platform.set_progress("main", shell::ProgressStatus::None, std::nullopt).ok());
@@ -150,6 +154,7 @@ TEST_F(PlatformTest, ProgressIsQueuedAndAppliedInOrder) {
     EXPECT_FALSE(platform.set_progress("gone", shell::ProgressStatus::Normal, 1).ok());
     EXPECT_TRUE(platform.post([&] { EXPECT_TRUE(platform.request_exit(3).ok()); }));
   });
+  EXPECT_EQ(code, 3);
   EXPECT_EQ(progress_calls, (std::vector<std::string>{"state 2", "value 50/100", "state 0", "state 2",
                                                       "value 100/100"}));
 }

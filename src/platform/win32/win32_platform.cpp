@@ -644,10 +644,10 @@ LRESULT CALLBACK Win32Platform::message_proc(HWND hwnd, UINT msg, WPARAM wparam,
   }
   auto* self = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
-  return self->message_window_message(msg, wparam, lparam);
+  return self->message_window_message(hwnd, msg, wparam, lparam);
 }
 
-LRESULT Win32Platform::message_window_message(UINT msg, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Platform::message_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case kPostedMessage:
       drain_posted();
@@ -667,7 +667,7 @@ LRESULT Win32Platform::message_window_message(UINT msg, WPARAM wparam, LPARAM lp
       if (wparam == kReleaseTimer && held_) {
         const std::optional<UINT> vk = virtual_key(held_->key);
         if (!vk || (GetAsyncKeyState(static_cast<int>(*vk)) & 0x8000) == 0) {
-          KillTimer(message_window_, kReleaseTimer);
+          KillTimer(hwnd, kReleaseTimer);
           const shell::Shortcut released = *held_;
           held_.reset();
           if (sink_) sink_->on_shortcut_event(released, shell::ShortcutState::Released);
@@ -691,7 +691,7 @@ LRESULT Win32Platform::message_window_message(UINT msg, WPARAM wparam, LPARAM lp
       }
       break;
   }
-  return DefWindowProcW(message_window_, msg, wparam, lparam);
+  return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
 }  // namespace zorvane::win32

@@ -105,7 +105,7 @@ class Win32Platform : public shell::Platform {
   void drain_posted();
   void watch_release(const shell::Shortcut& shortcut);
   LRESULT window_message(NativeWindow& window, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT message_window_message(UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT message_window_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK message_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
