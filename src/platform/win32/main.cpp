@@ -1,18 +1,12 @@
 // zorvane_desktop.exe: the Windows program. It runs the application over the
-// Win32 front end; the web engine is created through the factory below.
+// Win32 front end; the web engine is created through the factory below. The
+// two GPU exports come from src/main/gpu_exports.cpp, linked in beside it.
 
 #include <windows.h>
 #include <objbase.h>
 
 #include "app/run.h"
 #include "platform/win32/win32_platform.h"
-
-// Hybrid-graphics drivers read these at process start and then run the
-// process on the discrete graphics processor.
-extern "C" {
-__declspec(dllexport) DWORD NvOptimusEnablement = 1;
-__declspec(dllexport) DWORD AmdPowerXpressRequestHighPerformance = 1;
-}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The task-bar list and the web engine are COM objects of this thread.
