@@ -134,6 +134,21 @@ void notify(App& app, const PageCall&, const Payload& args, std::function<void(R
   reply(Json(nullptr));
 }
 
+void write_text(App& app, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+  auto text = arg_string(args, "plugin:clipboard|write_text", "text");
+  if (!text.ok()) return reply(text.error());
+  Status written = app.platform().write_clipboard_text(*text);
+  if (!written.ok()) return reply(written.error());
+  reply(Json(nullptr));
+}
+
+void read_text(App& app, const PageCall&, const Payload&, std::function<void(Result<Json>)> reply) {
+  app.platform().read_clipboard_text([reply](Result<std::string> text) {
+    if (!text.ok()) return reply(text.error());
+    reply(Json(std::move(*text)));
+  });
+}
+
 }  // namespace
 
 void add_page_operations(App& app, Bridge& table) {
@@ -165,6 +180,10 @@ void add_page_operations(App& app, Bridge& table) {
 
   if (app.service<DialogService>() != nullptr) table.add_operation("plugin:dialog|message", message);
   if (app.service<OpenerService>() != nullptr) table.add_operation("plugin:opener|open_url", open_url);
+  if (app.service<ClipboardService>() != nullptr) {
+    table.add_operation("plugin:clipboard|write_text", write_text);
+    table.add_operation("plugin:clipboard|read_text", read_text);
+  }
   if (app.service<NotificationService>() != nullptr) {
     table.add_operation("plugin:notification|notify", notify);
     // Desktop notifications need no prompt here: permission is always granted.

@@ -213,6 +213,15 @@ class Platform {
     (void)request;
     return Error("not supported");
   }
+  // Text on the system clipboard. Reading answers through `done`, once, on
+  // the UI thread: the text, or an error when the clipboard holds none.
+  virtual Status write_clipboard_text(std::string_view text) {
+    (void)text;
+    return Error("not supported");
+  }
+  virtual void read_clipboard_text(std::function<void(Result<std::string>)> done) {
+    done(Error("not supported"));
+  }
   virtual Status set_window_icon(std::string_view label, const Icon& icon) {
     (void)label, (void)icon;
     return Error("not supported");

@@ -269,4 +269,16 @@ Status FakePlatform::open_url(std::string_view url) {
   return ok();
 }
 
+Status FakePlatform::write_clipboard_text(std::string_view text) {
+  if (auto s = record("write_clipboard", std::string(text)); !s.ok()) return s;
+  clipboard = std::string(text);
+  return ok();
+}
+
+void FakePlatform::read_clipboard_text(std::function<void(Result<std::string>)> done) {
+  if (auto s = record("read_clipboard", ""); !s.ok()) return done(s.error());
+  if (!clipboard) return done(Error("the clipboard holds no text"));
+  done(*clipboard);
+}
+
 }  // namespace zorvane::fake

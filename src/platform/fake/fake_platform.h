@@ -58,6 +58,8 @@ class FakePlatform : public Platform {
   std::optional<MenuBar> app_menu;
   std::map<std::string, TrayIconSpec, std::less<>> trays;
   std::vector<std::uint32_t> execution_states;
+  // The clipboard's text; nullopt when it holds none.
+  std::optional<std::string> clipboard;
   bool exit_requested() const { return exit_code_.has_value(); }
   // The monitors available_monitors() reports (one 1920x1080 at 0,0 to start).
   std::vector<MonitorArea> monitors{{{0, 0}, {1920, 1080}}};
@@ -97,6 +99,8 @@ class FakePlatform : public Platform {
   Status set_execution_state(std::uint32_t flags) override;
   std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) override;
   Status open_url(std::string_view url) override;
+  Status write_clipboard_text(std::string_view text) override;
+  void read_clipboard_text(std::function<void(Result<std::string>)> done) override;
   Status set_app_menu(const MenuBar& menu) override;
   Status create_tray(const TrayIconSpec& spec) override;
   Result<PhysicalSize> inner_size(std::string_view label) override;
