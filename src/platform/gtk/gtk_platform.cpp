@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/gtk/hotkeys_x11.h"
+#include "platform/gtk/native/sni_tray.h"
 #include "shell/config.h"
 
 namespace zorvane::gtk {
@@ -110,6 +111,7 @@ GtkPlatform::GtkPlatform()
 GtkPlatform::~GtkPlatform() {
   loop_alive_->store(false);
   hotkeys_.reset();
+  trays_.clear();
   for (auto& [label, win] : windows_) {
     (void)label;
     g_signal_handlers_disconnect_by_data(win->window, this);
@@ -193,8 +195,10 @@ Status GtkPlatform::create_window(const WindowConfig& config) {
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  win->box = box;
   win->view = make_view(*win, config);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(win->view), TRUE, TRUE, 0);
+  if (app_menu_) install_menu(*win);
 
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);

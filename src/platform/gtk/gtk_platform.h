@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "shell/platform.h"
 
@@ -19,10 +21,13 @@ namespace zorvane::gtk {
 using namespace zorvane::shell;
 
 class Hotkeys;
+class SniTray;
 
 struct GtkWin {
   std::string label;
   GtkWidget* window = nullptr;
+  GtkWidget* box = nullptr;       // the menu bar (when there is one) above the web view
+  GtkWidget* menu_bar = nullptr;
   WebKitWebView* view = nullptr;
   GdkWindowState state{};
   int x = 0, y = 0, width = 0, height = 0;
@@ -65,6 +70,8 @@ class GtkPlatform final : public Platform {
   Status show_message_box(std::string_view label, const MessageBox& box,
                           std::function<void(MessageChoice)> done) override;
   Status show_notification(const NotificationRequest& request) override;
+  Status set_app_menu(const MenuBar& menu) override;
+  Status create_tray(const TrayIconSpec& spec) override;
 
   // Used by the signal handlers.
   EventSink* sink() { return sink_; }
@@ -77,6 +84,7 @@ class GtkPlatform final : public Platform {
  private:
   WebKitWebView* make_view(GtkWin& win, const WindowConfig& config);
   void set_up_context();
+  void install_menu(GtkWin& win);
 
   EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<GtkWin>, std::less<>> windows_;
@@ -87,6 +95,8 @@ class GtkPlatform final : public Platform {
   std::string world_;  // the isolated script world of the bridge relay
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<Hotkeys> hotkeys_;
+  std::optional<MenuBar> app_menu_;  // given to every window, also those made later
+  std::vector<std::unique_ptr<SniTray>> trays_;
 };
 
 }  // namespace zorvane::gtk

@@ -27,7 +27,9 @@
     results.bad_event_name = await outcome(api.listen('bad event!', () => {}));
     results.opener_file = await outcome(api.opener.openUrl('file:///etc/passwd'));
     // An event emitted by the page reaches its own listener through the bus.
-    const echoed = new Promise((resolve) => api.listen('devsite-echo', (e) => resolve(e.payload)));
+    let echo;
+    const echoed = new Promise((resolve) => { echo = resolve; });
+    await api.listen('devsite-echo', (e) => echo(e.payload));
     results.emit = await outcome(api.emit('devsite-echo', { n: 7 }));
     results.echo = await Promise.race([echoed, new Promise((r) => setTimeout(() => r('timeout'), 3000))]);
     results.notification_permission = Notification.permission;

@@ -1,0 +1,202 @@
+"""Runs the client for real: Xvfb, the stand-in site and the client, each
+started here and stopped by its PID. Used by the end-to-end tests and by
+scripts/run-dev."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEVSITE = os.path.join(ROOT, "tools", "devsite", "devsite.py")
+SITE = "https://zorvane.test"
+
+
+class Timeout(Exception):
+    pass
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise Timeout(f"timed out after {timeout}s waiting for {what}")
+
+
+class Xvfb:
+    def __init__(self, width=1920, height=1080):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb gave no display number")
+        self.display = ":" + number
+
+    def stop(self):
+        stop_process(self.proc)
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Devsite:
+    """The stand-in site on free ports: the client reaches it by name through
+    its proxy, so the ports never show in a URL."""
+
+    def __init__(self, cert_dir, site_port=None, other_port=None, http_port=None, proxy_port=None):
+        site_port, other_port = site_port or free_port(), other_port or free_port()
+        http_port, proxy_port = http_port or free_port(), proxy_port or free_port()
+        self.proxy = f"http://127.0.0.1:{proxy_port}"
+        self.site_port = site_port
+        self.log = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(
+            ["python3", DEVSITE, "--cert-dir", cert_dir, "--site-port", str(site_port), "--other-port",
+             str(other_port), "--http-port", str(http_port), "--proxy-port", str(proxy_port)],
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
+        line = self.proc.stdout.readline()
+        if "ready" not in line:
+            self.stop()
+            self.log.seek(0)
+            raise RuntimeError("the stand-in site did not start: " + self.log.read().decode(errors="replace"))
+
+    def _url(self, path):
+        return f"https://127.0.0.1:{self.site_port}{path}"
+
+    def _open(self, path, data=None):
+        import ssl
+        ctx = ssl.create_default_context()
+        ctx.check_hostname = False
+        ctx.verify_mode = ssl.CERT_NONE
+        req = urllib.request.Request(self._url(path), data=data, method="POST" if data is not None else "GET")
+        with urllib.request.urlopen(req, context=ctx, timeout=10) as r:
+            return r.read()
+
+    def records(self, kind=None):
+        all_records = json.loads(self._open("/__records"))
+        return [r for r in all_records if kind is None or r.get("kind") == kind]
+
+    def navigate(self, url):
+        """Asks the page showing in the client to go to url (pages poll for it)."""
+        self._open("/__next", url.encode())
+
+    def wait_record(self, kind, timeout=20, match=lambda r: True, after=0.0):
+        def find():
+            for r in self.records(kind):
+                if r.get("at", 0) >= after and match(r):
+                    return r
+            return None
+        return wait_for(find, timeout, f"a '{kind}' record")
+
+    def stop(self):
+        stop_process(self.proc)
+
+
+def stop_process(proc, timeout=5):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def opener_env(home):
+    """A stand-in default handler for http(s), mailto and tel links: it only
+    writes the URL it was given to a file, so nothing real opens."""
+    apps = os.path.join(home, "data", "applications")
+    os.makedirs(apps, exist_ok=True)
+    config = os.path.join(home, "config")
+    os.makedirs(config, exist_ok=True)
+    opened = os.path.join(home, "opened.txt")
+    script = os.path.join(home, "record-open")
+    with open(script, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+    os.chmod(script, 0o755)
+    with open(os.path.join(apps, "zorvane-test-opener.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test opener\n"
+                f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;"
+                "x-scheme-handler/mailto;x-scheme-handler/tel;\n")
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\n")
+        for scheme in ("http", "https", "mailto", "tel"):
+            f.write(f"x-scheme-handler/{scheme}=zorvane-test-opener.desktop\n")
+    return opened
+
+
+class Client:
+    def __init__(self, binary, display, proxy, home):
+        self.home = home
+        self.opened_file = opener_env(home)
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display,
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_DATA_DIRS": os.path.join(home, "data") + ":/usr/share",
+            # The test names (zorvane.test, other.test) resolve through the stand-in's proxy.
+            "https_proxy": proxy, "http_proxy": proxy, "no_proxy": "",
+            "GIO_USE_PROXY_RESOLVER": "libproxy",
+            "GTK_THEME": "Adwaita:dark",
+            "NO_AT_BRIDGE": "1",
+        })
+        self.stderr = open(os.path.join(home, "client.log"), "w")
+        self.started = time.monotonic()
+        self.started_wall = time.time()
+        self.proc = subprocess.Popen([binary], env=env, stdout=self.stderr, stderr=self.stderr)
+
+    def opened(self):
+        try:
+            with open(self.opened_file) as f:
+                return [line.strip() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def peak_rss_kib(self):
+        try:
+            with open(f"/proc/{self.proc.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        return int(line.split()[1])
+        except FileNotFoundError:
+            return None
+        return None
+
+    def stop(self):
+        stop_process(self.proc)
+        self.stderr.close()
+
+
+def x_windows(display, pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "."],
+                         env=dict(os.environ, DISPLAY=display), capture_output=True, text=True)
+    return [w for w in out.stdout.split() if w]
+
+
+def xdotool(display, *args):
+    return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
+                          capture_output=True, text=True, check=True).stdout
+
+
+def screenshot(display, path):
+    subprocess.run(["import", "-window", "root", path], env=dict(os.environ, DISPLAY=display),
+                   check=True, capture_output=True)
+    return path

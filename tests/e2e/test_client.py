@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""End to end: the real client (GTK + WebKitGTK) against the stand-in site,
+under a private X server and session bus. One client process serves every
+check, in order; each check steers the page through the stand-in site.
+
+Usage: test_client.py <zorvane-desktop> <certificate dir>
+Run it inside dbus-run-session; it starts Xvfb itself."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+SITE = h.SITE
+BINARY = CERT_DIR = None
+FIGURES = {}
+
+
+class ClientTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = tempfile.mkdtemp(prefix="zorvane-e2e-")
+        cls.x = h.Xvfb()
+        cls.site = h.Devsite(CERT_DIR)
+        cls.client = h.Client(BINARY, cls.x.display, cls.site.proxy, cls.home)
+        try:
+            cls.login = cls.site.wait_record("load", 60, lambda r: r["url"] == SITE + "/login")
+        except h.Timeout:
+            cls.login = None
+        else:
+            FIGURES["start to /login loaded (s)"] = round(cls.login["at"] - cls.client.started_wall, 2)
+            cls.main_window = h.wait_for(lambda: h.x_windows(cls.x.display, cls.client.proc.pid), 10,
+                                         "the main window")[0]
+
+    @classmethod
+    def tearDownClass(cls):
+        rss = cls.client.peak_rss_kib()
+        if rss:
+            FIGURES["peak RSS of the main process (MiB)"] = round(rss / 1024, 1)
+        cls.client.stop()
+        cls.site.stop()
+        cls.x.stop()
+        with open(os.path.join(cls.home, "client.log")) as f:
+            log = f.read().strip()
+        if log:
+            print("--- client log (last lines) ---\n" + "\n".join(log.splitlines()[-20:]), file=sys.stderr)
+
+    def setUp(self):
+        if self.login is None:
+            self.fail("the client never loaded " + SITE + "/login")
+        self.assertIsNone(self.client.proc.poll(), "the client has exited")
+
+    def go(self, url, kind="load"):
+        """Sends the page to url and waits for the record of its arrival."""
+        now = time.time()
+        self.site.navigate(url)
+        return self.site.wait_record(kind, 30, lambda r: r["url"].startswith(url), after=now)
+
+    def xprop(self, *names):
+        return subprocess.run(["xprop", "-id", self.main_window, *names], capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.x.display)).stdout
+
+    def answer_box(self, key):
+        """Answers the message box showing over the main window with a key."""
+        box = h.wait_for(lambda: [w for w in h.x_windows(self.x.display, self.client.proc.pid)
+                                  if w != self.main_window], 10, "a message box")[0]
+        h.xdotool(self.x.display, "windowfocus", "--sync", box)
+        h.xdotool(self.x.display, "key", "--clearmodifiers", key)
+        h.wait_for(lambda: box not in h.x_windows(self.x.display, self.client.proc.pid), 10, "the box to close")
+
+    def test_01_start_up_reaches_login_with_the_page_scripts(self):
+        self.assertEqual(self.login["title"], "Zorvane Login")
+        self.assertTrue(self.login["hasApi"])
+        # The page's own first script already sees the settled permission.
+        self.assertEqual(self.login["notificationPermission"], "denied")
+
+    def test_02_window_geometry_title_and_theme(self):
+        geometry = h.xdotool(self.x.display, "getwindowgeometry", self.main_window)
+        self.assertIn("Geometry: 1440x900", geometry)
+        self.assertIn("Position: 240,90", geometry)  # centred on the 1920x1080 screen
+        props = self.xprop("WM_NAME", "WM_NORMAL_HINTS", "_GTK_THEME_VARIANT")
+        self.assertIn('WM_NAME(STRING) = "Zorvane"', props)
+        self.assertIn("program specified minimum size: 1024 by 640", props)
+        self.assertIn('"dark"', props)
+
+    def test_03_bridge_from_the_site(self):
+        self.go(SITE + "/test?suite=full")
+        results = self.site.wait_record("bridge", 30, lambda r: r["url"].startswith(SITE + "/test"))["results"]
+        cases = [
+            ("prevent_sleep", {"ok": True, "value": None}),
+            ("allow_sleep", {"ok": True, "value": None}),
+            ("progress_missing", {"ok": False, "error": "invalid args `progress` for command "
+                                  "`set_export_progress`: command set_export_progress missing required key progress"}),
+            ("progress_wrong_type", {"ok": False, "error": "invalid args `progress` for command "
+                                     "`set_export_progress`: invalid type: string \"half\", expected f64"}),
+            ("progress_bytes", {"ok": False, "error": "invalid args `progress` for command `set_export_progress`: "
+                                "command set_export_progress expected a value for key progress but the IPC call "
+                                "used a bytes payload"}),
+            # From the site, the permission check comes before the lookup.
+            ("unknown_command", {"ok": False, "error": "Command no_such_command not allowed by ACL"}),
+            ("window_state", {"ok": False, "error": "Command plugin:window-state|save_window_state not allowed by ACL"}),
+            ("bad_event_name", {"ok": False, "error": "Event name must include only alphanumeric characters, "
+                                "`-`, `/`, `:` and `_`."}),
+            ("emit", {"ok": True, "value": None}),
+            ("echo", {"n": 7}),
+            ("notification_permission", "denied"),
+            ("permission_assign", "Readonly property"),
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(results[name], expected)
+        self.assertFalse(results["opener_file"]["ok"])
+
+    def test_04_record_toggle_reaches_a_page_listener(self):
+        # The page of test_03 listens; the recording shortcut is system-wide.
+        now = time.time()
+        h.xdotool(self.x.display, "key", "ctrl+shift+r")
+        record = self.site.wait_record("record-toggle", 10, after=now)
+        self.assertIsNone(record["payload"])
+
+    def test_05_blank_link_goes_to_the_opener(self):
+        self.site.wait_record("clicked-blank", 10)
+        opened = h.wait_for(self.client.opened, 10, "the stand-in default handler")
+        self.assertEqual(opened, ["https://example.invalid/terms"])
+        self.assertEqual(self.site.records("load")[-1]["url"], SITE + "/test?suite=full")
+
+    def test_06_bridge_decisions_by_origin(self):
+        refused = {"ok": False, "error": "Command prevent_sleep not allowed by ACL"}
+        cases = [
+            ("other host", "https://other.test/test?suite=basic", refused),
+            ("https subdomain", "https://app.zorvane.test/test?suite=basic", {"ok": True, "value": None}),
+            ("plain http", "http://zorvane.test/test?suite=basic", refused),
+        ]
+        for name, url, expected in cases:
+            with self.subTest(name):
+                now = time.time()
+                self.site.navigate(url)
+                record = self.site.wait_record("bridge", 30, lambda r: r["url"] == url, after=now)
+                self.assertEqual(record["results"]["prevent_sleep"], expected)
+
+    def test_07_cross_origin_iframe_reaches_nothing(self):
+        now = time.time()
+        self.site.navigate(SITE + "/frame")
+        tries = self.site.wait_record("iframe", 30, after=now)["tries"]
+        self.assertEqual(tries, {"webkit": "undefined", "api": "undefined", "topApi": "SecurityError",
+                                 "parentDispatch": "SecurityError"})
+
+    def test_08_alert_and_confirm_are_native_boxes(self):
+        now = time.time()
+        self.site.navigate(SITE + "/dialogs")
+        returned = self.site.wait_record("alert-returned", 30, after=now)
+        self.assertEqual(returned["result"], "undefined")  # returned while the box was still up
+        self.answer_box("Return")
+        self.assertTrue(self.site.wait_record("confirm-type", 10, after=now)["isPromise"])
+        self.answer_box("Return")  # OK
+        self.assertIs(self.site.wait_record("confirm", 10, lambda r: r["n"] == 1, after=now)["answer"], True)
+        self.answer_box("Escape")  # Cancel
+        self.assertIs(self.site.wait_record("confirm", 10, lambda r: r["n"] == 2, after=now)["answer"], False)
+
+    def test_09_ctrl_wheel_does_not_zoom(self):
+        now = time.time()
+        self.site.navigate(SITE + "/wheel")
+        self.site.wait_record("wheel-ready", 30, after=now)
+        h.xdotool(self.x.display, "mousemove", "--window", self.main_window, "600", "500")
+        h.xdotool(self.x.display, "keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl")
+        record = self.site.wait_record("wheel", 10, after=now)
+        self.assertEqual(record["after"], record["before"])
+
+    def test_10_offline_page_at_the_local_origin_and_its_retry(self):
+        self.site.navigate("zorvane-app://localhost/index.html")
+        time.sleep(2)
+        h.screenshot(self.x.display, os.path.join(self.home, "offline.png"))
+        now = time.time()
+        h.xdotool(self.x.display, "windowfocus", "--sync", self.main_window)
+        h.xdotool(self.x.display, "key", "Tab", "Return")
+        record = self.site.wait_record("load", 20, lambda r: r["url"] == SITE + "/", after=now)
+        self.assertEqual(record["title"], "Zorvane Home")
+
+
+def main():
+    global BINARY, CERT_DIR
+    BINARY, CERT_DIR = sys.argv[1], sys.argv[2]
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    for name, value in FIGURES.items():
+        print(f"figure: {name}: {value}")
+    passed = result.testsRun - len(result.failures) - len(result.errors) - len(result.skipped)
+    print(f"{passed} passed, {len(result.failures) + len(result.errors)} failed")
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
