@@ -11,7 +11,12 @@
 
 #include <string>
 
+#include "shell/single_instance_posix.h"
+
 namespace {
+
+// The bundle identifier; it names the single-instance lock and socket.
+constexpr const char* kIdentifier = "app.zorvane.desktop";
 
 // The folder of the running executable, from /proc/self/exe; empty on failure.
 std::string executable_dir() {
@@ -48,7 +53,12 @@ int run_front_end(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run_front_end(argc, argv); }
+int main(int argc, char** argv) {
+  // One running copy per session: a later launch hands its command line over
+  // and ends here, before any toolkit is loaded.
+  if (auto code = zorvane::shell::posix::hand_over_or_claim(kIdentifier, argc, argv)) return *code;
+  return run_front_end(argc, argv);
+}
 
 #else
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,9 +29,16 @@ class SingleInstanceService final : public Service {
   // Claims the session for this launch, or hands the command line over to
   // the running copy and asks for exit code 0.
   Result<std::optional<int>> init(App& app) override;
+  // From here on, hand-overs are no longer passed to the program.
+  void on_exit(App& app) override;
 
  private:
+  struct Gate {
+    std::mutex mutex;
+    bool open = true;
+  };
   SecondInstanceFn callback_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 // Window-state flags (kStateAll is what the program uses).

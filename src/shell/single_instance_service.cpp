@@ -12,8 +12,10 @@ Result<std::optional<int>> SingleInstanceService::init(App& app) {
                       platform.command_line());
   // Hand-overs are handled on the UI thread, one at a time, in arrival order;
   // the later launch is released once its text has been handled.
-  HandoverReceiver receiver = [&app, &platform, callback = callback_](
+  HandoverReceiver receiver = [&app, &platform, callback = callback_, gate = gate_](
                                   std::string received, std::function<void()> done) {
+    std::lock_guard lock(gate->mutex);
+    if (!gate->open) return done();
     const bool queued = platform.post([&app, callback, received = std::move(received), done] {
       Handover handover = decode_handover(received);
       if (callback) callback(app, std::move(handover.args), std::move(handover.cwd));
@@ -26,6 +28,11 @@ Result<std::optional<int>> SingleInstanceService::init(App& app) {
   // Without a guard this launch simply goes on as an ordinary instance.
   if (claim.ok() && claim.value()) return std::optional<int>(0);
   return std::optional<int>();
+}
+
+void SingleInstanceService::on_exit(App&) {
+  std::lock_guard lock(gate_->mutex);
+  gate_->open = false;
 }
 
 }  // namespace zorvane::shell
