@@ -239,7 +239,11 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     //    U+005D (]) removed.
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::nullopt;
-    return "[" + serialize_ipv6(*address) + "]";
+    // (Appended piece by piece: GCC 12's -Wrestrict misfires on "[" + string at -O2.)
+    std::string bracketed = "[";
+    bracketed += serialize_ipv6(*address);
+    bracketed += ']';
+    return bracketed;
   }
   // 2. If isOpaque is true, then return the result of opaque-host parsing input.
   if (is_opaque) return parse_opaque_host(input);
