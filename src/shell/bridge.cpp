@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include "shell/app.h"
+#include "shell/local_origin.h"
 
 namespace zorvane::shell {
 
@@ -19,16 +20,9 @@ bool CallReply::operator()(Result<Json> result) const {
   return send(false, result.error().message);
 }
 
-namespace {
-
-// The origin the front ends serve the app shell from.
-constexpr std::string_view kAppShellOrigin = "zorvane-app://localhost";
-
-}  // namespace
-
 Bridge::Bridge(App& app) : app_(app) {
   // Built once: the remote patterns are compiled here, not per call.
-  auto permissions = std::make_shared<const Permissions>(app.config().site_host, kAppShellOrigin);
+  auto permissions = std::make_shared<const Permissions>(app.config().site_host, kLocalOrigin);
   access_check_ = [permissions](const PageCall& call) { return permissions->decide(call); };
 }
 
