@@ -11,6 +11,11 @@ function(zorvane_warnings target)
       -Wformat=2 -Wmissing-declarations)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE -Wduplicated-cond -Wlogical-op)
+      # GCC 12 reports "const char*" + std::string as an overlapping memcpy at -O2
+      # (its bug 105329), which stops every release build of the URL code.
+      if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+      endif()
     endif()
   endif()
 endfunction()
