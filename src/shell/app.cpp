@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/global_shortcut.h"
 #include "shell/page_operations.h"
@@ -140,6 +141,19 @@ void App::on_shortcut_event(const Shortcut& shortcut, ShortcutState state) {
 }
 
 void App::on_page_call(PageCall call) { bridge_->handle(std::move(call)); }
+
+Result<LocalResource> App::on_local_request(std::string_view path) {
+  const std::string key = path.empty() || path == "/" ? std::string("/index.html") : std::string(path);
+  const Asset* asset = config_->asset(key);
+  if (asset == nullptr) return Error("not found: " + key);
+#if defined(_WIN32)
+  return Error("compressed assets are not supported in this build");
+#else
+  Result<std::string> body = decode_asset(*asset);
+  if (!body.ok()) return body.error();
+  return LocalResource{asset->mime_type, std::move(body.value())};
+#endif
+}
 
 void App::on_tray_menu_event(std::string_view tray_id, std::string_view item_id) {
   for (const auto& tray : trays_) {

@@ -103,6 +103,8 @@ class App final : public EventSink {
   void on_menu_event(std::string_view id) override;
   void on_shortcut_event(const Shortcut& shortcut, ShortcutState state) override;
   void on_page_call(PageCall call) override;
+  // The packaged pages at the local origin ("/" is "/index.html").
+  Result<LocalResource> on_local_request(std::string_view path) override;
   void on_tray_menu_event(std::string_view tray_id, std::string_view item_id) override;
   void on_tray_icon_event(const TrayIconEvent& event) override;
 
