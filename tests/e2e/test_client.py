@@ -65,13 +65,17 @@ class ClientTest(unittest.TestCase):
         return subprocess.run(["xprop", "-id", self.main_window, *names], capture_output=True, text=True,
                               env=dict(os.environ, DISPLAY=self.x.display)).stdout
 
-    def answer_box(self, key):
-        """Answers the message box showing over the main window with a key."""
-        box = h.wait_for(lambda: [w for w in h.x_windows(self.x.display, self.client.proc.pid)
-                                  if w != self.main_window], 10, "a message box")[0]
+    def boxes(self):
+        return [w for w in h.x_windows(self.x.display, self.client.proc.pid) if w != self.main_window]
+
+    def answer_box(self, key, showing):
+        """Answers the newest of the message boxes over the main window (the one
+        holding the input) with a key, once `showing` boxes are up."""
+        boxes = h.wait_for(lambda: len(self.boxes()) >= showing and self.boxes(), 10, "message boxes")
+        box = max(boxes, key=int)
         h.xdotool(self.x.display, "windowfocus", "--sync", box)
         h.xdotool(self.x.display, "key", "--clearmodifiers", key)
-        h.wait_for(lambda: box not in h.x_windows(self.x.display, self.client.proc.pid), 10, "the box to close")
+        h.wait_for(lambda: box not in self.boxes(), 10, "the box to close")
 
     def test_01_start_up_reaches_login_with_the_page_scripts(self):
         self.assertEqual(self.login["title"], "Zorvane Login")
@@ -154,13 +158,15 @@ class ClientTest(unittest.TestCase):
         now = time.time()
         self.site.navigate(SITE + "/dialogs")
         returned = self.site.wait_record("alert-returned", 30, after=now)
-        self.assertEqual(returned["result"], "undefined")  # returned while the box was still up
-        self.answer_box("Return")
+        self.assertEqual(returned["result"], "undefined")  # returned while its box is still up
         self.assertTrue(self.site.wait_record("confirm-type", 10, after=now)["isPromise"])
-        self.answer_box("Return")  # OK
+        # The alert's box and the first confirm's box are both up; answer the newest first.
+        self.answer_box("Return", showing=2)  # OK
         self.assertIs(self.site.wait_record("confirm", 10, lambda r: r["n"] == 1, after=now)["answer"], True)
-        self.answer_box("Escape")  # Cancel
+        self.answer_box("Escape", showing=2)  # Cancel
         self.assertIs(self.site.wait_record("confirm", 10, lambda r: r["n"] == 2, after=now)["answer"], False)
+        self.answer_box("Return", showing=1)  # the alert's box
+        self.assertEqual(self.boxes(), [])
 
     def test_09_ctrl_wheel_does_not_zoom(self):
         now = time.time()
