@@ -141,21 +141,29 @@ def opener_env(home):
 
 
 class Client:
-    def __init__(self, binary, display, proxy, home):
+    """The client, reaching the stand-in site through its proxy. Isolated (the
+    default, for tests): a fresh home and the stand-in link handler."""
+
+    def __init__(self, binary, display, proxy, home, isolated=True):
         self.home = home
-        self.opened_file = opener_env(home)
         env = dict(os.environ)
+        if isolated:
+            self.opened_file = opener_env(home)
+            env.update({
+                "HOME": home,
+                "XDG_DATA_HOME": os.path.join(home, "data"),
+                "XDG_CONFIG_HOME": os.path.join(home, "config"),
+                "XDG_CACHE_HOME": os.path.join(home, "cache"),
+                "XDG_DATA_DIRS": os.path.join(home, "data") + ":/usr/share",
+            })
+        else:
+            self.opened_file = os.devnull
+            home = tempfile.mkdtemp(prefix="zorvane-dev-log-")
         env.update({
             "DISPLAY": display,
-            "HOME": home,
-            "XDG_DATA_HOME": os.path.join(home, "data"),
-            "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_CACHE_HOME": os.path.join(home, "cache"),
-            "XDG_DATA_DIRS": os.path.join(home, "data") + ":/usr/share",
             # The test names (zorvane.test, other.test) resolve through the stand-in's proxy.
             "https_proxy": proxy, "http_proxy": proxy, "no_proxy": "",
             "GIO_USE_PROXY_RESOLVER": "libproxy",
-            "GTK_THEME": "Adwaita:dark",
             "NO_AT_BRIDGE": "1",
         })
         self.stderr = open(os.path.join(home, "client.log"), "w")
