@@ -39,23 +39,41 @@ void Url::shorten_path() {
 
 // https://url.spec.whatwg.org/#url-path-serializer
 std::string Url::serialize_path() const {
-  // 1. If url has an opaque path, then return url's path.
-  if (opaque_path) return path.empty() ? std::string() : path[0];
   // 2. Let output be the empty string.
-  // 3. For each segment of url's path: append U+002F (/) followed by segment to output.
   std::string output;
-  for (const std::string& segment : path) {
-    output.push_back('/');
-    output += segment;
-  }
+  append_path(output);
   // 4. Return output.
   return output;
 }
 
+// Steps 1 and 3 of https://url.spec.whatwg.org/#url-path-serializer, appending to `output`.
+void Url::append_path(std::string& output) const {
+  // 1. If url has an opaque path, then return url's path.
+  if (opaque_path) {
+    if (!path.empty()) output += path[0];
+    return;
+  }
+  // 3. For each segment of url's path: append U+002F (/) followed by segment to output.
+  for (const std::string& segment : path) {
+    output.push_back('/');
+    output += segment;
+  }
+}
+
 // https://url.spec.whatwg.org/#concept-url-serializer
 std::string Url::serialize(bool exclude_fragment) const {
+  // (Built by appending only, with room reserved up front: GCC 12's -Wrestrict misfires at
+  // -O2 on "literal" + std::string, and appending is cheaper.)
+  std::size_t length = scheme.size() + username.size() + password.size() + 16;
+  if (host) length += host->size();
+  for (const std::string& segment : path) length += segment.size() + 1;
+  if (query) length += query->size();
+  if (fragment && !exclude_fragment) length += fragment->size();
+  std::string output;
+  output.reserve(length);
   // 1. Let output be url's scheme and U+003A (:) concatenated.
-  std::string output = scheme + ":";
+  output += scheme;
+  output.push_back(':');
   // 2. If url's host is non-null:
   if (host) {
     // 1. Append "//" to output.
@@ -64,25 +82,37 @@ std::string Url::serialize(bool exclude_fragment) const {
     //    the empty string, append U+003A (:), followed by url's password; append U+0040 (@).
     if (includes_credentials()) {
       output += username;
-      if (!password.empty()) output += ":" + password;
+      if (!password.empty()) {
+        output.push_back(':');
+        output += password;
+      }
       output.push_back('@');
     }
     // 3. Append url's host, serialized, to output.
     output += *host;
     // 4. If url's port is non-null, append U+003A (:) followed by url's port, serialized.
-    if (port) output += ":" + std::to_string(*port);
+    if (port) {
+      output.push_back(':');
+      output += std::to_string(*port);
+    }
   }
   // 3. If url's host is null, url does not have an opaque path, url's path's size is greater
   //    than 1, and url's path[0] is the empty string, then append U+002F (/) followed by
   //    U+002E (.) to output.
   if (!host && !opaque_path && path.size() > 1 && path[0].empty()) output += "/.";
   // 4. Append the result of URL path serializing url to output.
-  output += serialize_path();
+  append_path(output);
   // 5. If url's query is non-null, append U+003F (?), followed by url's query, to output.
-  if (query) output += "?" + *query;
+  if (query) {
+    output.push_back('?');
+    output += *query;
+  }
   // 6. If exclude fragment is false and url's fragment is non-null, then append U+0023 (#),
   //    followed by url's fragment, to output.
-  if (!exclude_fragment && fragment) output += "#" + *fragment;
+  if (!exclude_fragment && fragment) {
+    output.push_back('#');
+    output += *fragment;
+  }
   // 7. Return output.
   return output;
 }
@@ -105,8 +135,14 @@ std::string Url::origin() const {
   // (https://html.spec.whatwg.org/multipage/browsers.html#ascii-serialisation-of-an-origin).
   if (scheme == "ftp" || scheme == "http" || scheme == "https" || scheme == "ws" ||
       scheme == "wss") {
-    std::string output = scheme + "://" + host.value_or("");
-    if (port) output += ":" + std::to_string(*port);
+    // (Appended piece by piece: GCC 12's -Wrestrict misfires on ":" + std::string at -O2.)
+    std::string output = scheme;
+    output += "://";
+    if (host) output += *host;
+    if (port) {
+      output.push_back(':');
+      output += std::to_string(*port);
+    }
     return output;
   }
   // "file": left as an exercise to the reader; an opaque origin here. Otherwise: opaque.

@@ -58,6 +58,8 @@ struct Url {
   std::string origin() const;
   // https://url.spec.whatwg.org/#url-path-serializer
   std::string serialize_path() const;
+  // Appends the URL path serialisation to `output`.
+  void append_path(std::string& output) const;
 
   // Getters of the URL class (https://url.spec.whatwg.org/#urlutils-members).
   std::string protocol() const;      // scheme + ":"
