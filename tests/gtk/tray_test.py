@@ -98,6 +98,11 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(driver.take("icon "), "icon main-tray left down 10 20")
         self.assertEqual(driver.take("icon "), "icon main-tray left up 10 20")
 
+        # A host that shows no menu itself asks the item to.
+        call(self.bus, sender, "/StatusNotifierItem", ITEM, "ContextMenu", GLib.Variant("(ii)", (5, 6)))
+        self.assertEqual(driver.take("icon "), "icon main-tray right down 5 6")
+        self.assertEqual(driver.take("icon "), "icon main-tray right up 5 6")
+
         revision, (root, root_props, children) = call(
             self.bus, sender, "/MenuBar", MENU, "GetLayout",
             GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))").unpack()

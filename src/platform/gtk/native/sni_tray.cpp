@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace zorvane::gtk {
@@ -185,7 +186,9 @@ struct SniTray::Impl {
   }
 
   // The menu as a GtkMenu, for hosts that ask the item to show it and for the fallback icon.
-  static void popup(SniTray* self) {
+  // at: where the host asked for it, in screen coordinates; without it, at
+  // the pointer of the event being handled.
+  static void popup(SniTray* self, std::optional<GdkRectangle> at = std::nullopt) {
     if (gdk_display_get_default() == nullptr) return;
     if (self->popup_ == nullptr) {
       self->popup_ = gtk_menu_new();
@@ -209,7 +212,22 @@ struct SniTray::Impl {
       }
       gtk_widget_show_all(self->popup_);
     }
-    gtk_menu_popup_at_pointer(GTK_MENU(self->popup_), nullptr);
+    if (at) {
+      // A D-Bus call carries no input event; the menu still needs one to
+      // take the pointer with, so it gets a click of the seat's pointer.
+      GdkWindow* root = gdk_get_default_root_window();
+      GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+      trigger->button.window = GDK_WINDOW(g_object_ref(root));
+      trigger->button.time = GDK_CURRENT_TIME;
+      trigger->button.button = 3;
+      trigger->button.x_root = at->x, trigger->button.y_root = at->y;
+      gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_menu_popup_at_rect(GTK_MENU(self->popup_), root, &*at, GDK_GRAVITY_NORTH_WEST,
+                             GDK_GRAVITY_NORTH_WEST, trigger);
+      gdk_event_free(trigger);
+    } else {
+      gtk_menu_popup_at_pointer(GTK_MENU(self->popup_), nullptr);
+    }
   }
 
   static bool menu_clicked(SniTray* self, gint32 id) {
@@ -239,7 +257,7 @@ struct SniTray::Impl {
         click(self, MouseButton::Middle, x, y);
       } else if (m == "ContextMenu") {
         click(self, MouseButton::Right, x, y);
-        popup(self);
+        popup(self, GdkRectangle{x, y, 1, 1});
       }
       return;
     }
