@@ -46,11 +46,15 @@ class AutostartRegistry : public ::testing::Test {
     return {type, bytes};
   }
 
-  RegistryAutostart autostart() const {
-    return RegistryAutostart(L"Zorvane", autostart_command_line(L"C:\\Program Files\\Zorvane\\zorvane_desktop.exe",
-                                                                {"--autostart"}),
-                             keys_);
-  }
+  // The core's rules over the registry store, as the program runs them.
+  struct Autostart {
+    RegistryAutostartStore store;
+    shell::AutostartSettings settings{"Zorvane", "C:\\Program Files\\Zorvane\\zorvane_desktop.exe", {"--autostart"}};
+    shell::Status enable() { return shell::autostart_enable(store, settings); }
+    shell::Status disable() { return shell::autostart_disable(store, settings); }
+    shell::Result<bool> is_enabled() { return shell::autostart_is_enabled(store, settings); }
+  };
+  Autostart autostart() const { return Autostart{RegistryAutostartStore(keys_)}; }
 
   std::wstring base_;
   AutostartKeys keys_;
@@ -129,23 +133,6 @@ TEST_F(AutostartRegistry, MissingRunKeyIsAnError) {
   auto enabled = autostart().is_enabled();
   ASSERT_FALSE(enabled.ok());
   EXPECT_TRUE(enabled.error().message.ends_with(" (os error 2)"));
-}
-
-TEST(ApprovalRecord, LastEightBytesDecide) {
-  struct Case {
-    std::vector<BYTE> record;
-    bool approved;
-  };
-  const Case cases[] = {
-      {{}, true},                                          // empty: too short to say no
-      {{3, 0, 0, 0, 1, 1, 1}, true},                       // seven bytes
-      {{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},        // what enable writes
-      {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},        // only the first word differs
-      {{0, 0, 0, 0, 0, 0, 0, 0}, true},                    // exactly eight zero bytes
-      {{0, 0, 0, 0, 0, 0, 0, 1}, false},                   // eight bytes, the last not zero
-      {{2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},       // a time stamp: switched off
-  };
-  for (const auto& c : cases) EXPECT_EQ(approval_allows(c.record), c.approved) << c.record.size();
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #pragma once
-// Launch at login through the per-user Run key, with the approval record that
-// the system's start-up manager keeps beside it.
+// Launch at login on Windows: the per-user Run key and the approval record
+// that the system's start-up manager keeps beside it. The rules (command line,
+// when to write the record, what counts as approved) are the core's.
 
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
-#include "shell/result.h"
+#include "shell/autostart.h"
 
 namespace zorvane::win32 {
 
@@ -19,30 +19,20 @@ struct AutostartKeys {
   std::wstring approved = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 };
 
-// The approval record written on enable: "enabled", no time stamp.
-inline constexpr BYTE kApprovedRecord[12] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// "path" in quotes, then the arguments, each after one space.
-std::wstring autostart_command_line(const std::wstring& exe_path, const std::vector<std::string>& args);
-
-// A record of fewer than 8 bytes, or whose last eight bytes are zero, approves.
-bool approval_allows(const std::vector<BYTE>& record);
-
-class RegistryAutostart {
+class RegistryAutostartStore final : public shell::AutostartStore {
  public:
-  RegistryAutostart(std::wstring app_name, std::wstring command_line, AutostartKeys keys = {})
-      : name_(std::move(app_name)), command_(std::move(command_line)), keys_(std::move(keys)) {}
+  explicit RegistryAutostartStore(AutostartKeys keys = {}) : keys_(std::move(keys)) {}
 
-  // Writes the Run value, then the approval record if its key already exists.
-  shell::Status enable() const;
-  // Deletes the Run value; the approval record stays.
-  shell::Status disable() const;
-  // Registered (a string-typed Run value) and approved.
-  shell::Result<bool> is_enabled() const;
+  // REG_SZ under the name in the Run key.
+  shell::Status write_entry(std::string_view name, std::string_view command_line) override;
+  // REG_BINARY in the approval key, only when that key exists (it is never created).
+  shell::Status write_approval(std::string_view name, std::span<const std::uint8_t> record) override;
+  shell::Status remove_entry(std::string_view name) override;
+  // A value of a string type (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ).
+  shell::Result<bool> entry_registered(std::string_view name) override;
+  std::optional<std::vector<std::uint8_t>> approval_record(std::string_view name) override;
 
  private:
-  std::wstring name_;
-  std::wstring command_;
   AutostartKeys keys_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/win32/app_data.h"
 #include "platform/win32/keys.h"
+#include "platform/win32/registry_autostart.h"
 #include "platform/win32/text.h"
 
 namespace zorvane::win32 {
@@ -534,6 +535,10 @@ shell::Result<std::string> Win32Platform::config_dir() const {
   auto dir = roaming_app_data();
   if (!dir.ok()) return dir.error();
   return narrow(*dir);
+}
+
+std::shared_ptr<shell::AutostartStore> Win32Platform::autostart_store() {
+  return std::make_shared<RegistryAutostartStore>();
 }
 
 shell::Result<bool> Win32Platform::claim_single_instance(std::string_view identifier, std::string_view handover,

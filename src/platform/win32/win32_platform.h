@@ -85,6 +85,8 @@ class Win32Platform : public shell::Platform {
   shell::Result<std::string> current_dir() const;
   shell::Result<std::string> executable_path() const;
   shell::Result<std::string> config_dir() const;
+  // The Run key and its approval record.
+  std::shared_ptr<shell::AutostartStore> autostart_store();
   shell::Result<bool> claim_single_instance(std::string_view identifier, std::string_view handover,
                                             shell::HandoverReceiver receiver);
 
