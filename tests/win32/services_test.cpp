@@ -11,6 +11,8 @@
 #include "platform/win32/keys.h"
 #include "platform/win32/taskbar_progress.h"
 #include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+#include "shell/files.h"
 
 namespace zorvane::win32 {
 namespace {
@@ -116,6 +118,25 @@ TEST(AppData, StateFileIsReplacedInRoamingAppData) {
   FindClose(search);
   std::erase_if(names, [](const std::wstring& n) { return n == L"." || n == L".."; });
   EXPECT_EQ(names, std::vector<std::wstring>{L".window-state.json"});
+}
+
+TEST(StateFile, CoreFileHelpersWriteUnderRoamingAppData) {
+  Win32Platform platform{stand_in_factory()};
+  auto dir = platform.config_dir();
+  ASSERT_TRUE(dir.ok());
+  EXPECT_EQ(widen(*dir), roaming_app_data().value());
+  // As the window-state service names it.
+  const std::string path = *dir + "/app.zorvane.desktop/.window-state.json";
+  EXPECT_EQ(shell::read_file(path).value(), std::nullopt);
+  ASSERT_TRUE(shell::replace_file(path, "{\n  \"main\": {}\n}").ok());
+  ASSERT_TRUE(shell::replace_file(path, "{}").ok());
+  EXPECT_EQ(shell::read_file(path).value(), std::optional<std::string>("{}"));
+  // The same file, seen with the system's separators.
+  EXPECT_EQ(read_file(roaming_app_data().value() + L"\\app.zorvane.desktop\\.window-state.json").value(),
+            std::optional<std::string>("{}"));
+  const shell::Error missing = shell::os_error(2);
+  EXPECT_TRUE(missing.message.ends_with(" (os error 2)"));
+  EXPECT_EQ(missing.code, 2);
 }
 
 TEST(AppData, ReplaceIntoMissingFolderFails) {

@@ -545,9 +545,14 @@ shell::Result<bool> Win32Platform::claim_single_instance(std::string_view identi
                                                          shell::HandoverReceiver receiver) {
   auto outcome = SingleInstance::claim(
       identifier, handover,
-      [receiver = std::move(receiver)](std::string text) {
-        // SendMessage holds the later launch until this returns: handled is done.
-        if (receiver) receiver(std::move(text), [] {});
+      [this, receiver = std::move(receiver)](std::string text) {
+        if (!receiver) return;
+        // SendMessage holds the later launch until this returns, so the
+        // hand-over is handled before returning: the work the receiver queues
+        // to the loop runs here, in order, until it reports done.
+        bool handled = false;
+        receiver(std::move(text), [&handled] { handled = true; });
+        if (!handled) drain_posted();
       },
       single_instance_);
   if (!outcome.ok()) return outcome.error();
