@@ -83,7 +83,18 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 }
 
 gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
-  if (GtkWin* win = by_widget(static_cast<GtkPlatform*>(data), widget)) win->state = event->new_window_state;
+  auto* self = static_cast<GtkPlatform*>(data);
+  GtkWin* win = by_widget(self, widget);
+  if (win == nullptr) return FALSE;
+  win->state = event->new_window_state;
+  // Minimising keeps the size, so no configure event follows; report it as a
+  // resize, as the window's owner expects of a minimise.
+  if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
+      (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0 && self->sink() != nullptr) {
+    const std::string label = win->label;
+    self->sink()->on_window_event(label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(win->width),
+                                          static_cast<std::uint32_t>(win->height)});
+  }
   return FALSE;
 }
 
@@ -298,9 +309,10 @@ Status GtkPlatform::set_always_on_top(std::string_view label, bool on) {
   return ok();
 }
 
-Status GtkPlatform::set_progress(std::string_view, std::optional<ProgressStatus>,
-                                 std::optional<std::uint64_t>) {
-  return Error("not supported");
+Status GtkPlatform::set_progress(std::string_view label, std::optional<ProgressStatus> status,
+                                 std::optional<std::uint64_t> value) {
+  if (find(label) == nullptr) return no_window(label);
+  return progress_.set(status, value);
 }
 
 Status GtkPlatform::set_window_icon(std::string_view label, const Icon& icon) {
@@ -317,7 +329,7 @@ Status GtkPlatform::set_window_icon(std::string_view label, const Icon& icon) {
   return ok();
 }
 
-Status GtkPlatform::set_execution_state(std::uint32_t) { return Error("not supported"); }
+Status GtkPlatform::set_execution_state(std::uint32_t flags) { return sleep_.set_execution_state(flags); }
 
 std::optional<ShortcutError> GtkPlatform::register_global_shortcut(const Shortcut& shortcut) {
   return hotkeys_->grab(shortcut);

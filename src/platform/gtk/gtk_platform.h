@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gtk/native/launcher_progress.h"
+#include "platform/gtk/native/sleep_inhibit.h"
 #include "shell/platform.h"
 
 namespace zorvane::gtk {
@@ -72,6 +74,8 @@ class GtkPlatform final : public Platform {
   Status show_notification(const NotificationRequest& request) override;
   Status set_app_menu(const MenuBar& menu) override;
   Status create_tray(const TrayIconSpec& spec) override;
+  Status write_clipboard_text(std::string_view text) override;
+  void read_clipboard_text(std::function<void(Result<std::string>)> done) override;
 
   // Used by the signal handlers.
   EventSink* sink() { return sink_; }
@@ -97,6 +101,11 @@ class GtkPlatform final : public Platform {
   std::unique_ptr<Hotkeys> hotkeys_;
   std::optional<MenuBar> app_menu_;  // given to every window, also those made later
   std::vector<std::unique_ptr<SniTray>> trays_;
+  // Task-bar progress goes to the launcher entry of the program's desktop
+  // file, which is named after the program ("zorvane-desktop.desktop").
+  LauncherProgress progress_{std::string(g_get_prgname() != nullptr ? g_get_prgname() : "zorvane-desktop") +
+                             ".desktop"};
+  SleepInhibit sleep_;
 };
 
 }  // namespace zorvane::gtk

@@ -1,6 +1,7 @@
-// The menu bar and the tray icon, over the desktop surfaces in native/.
+// The menu bar, the tray icon and the clipboard, over the desktop surfaces in native/.
 
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/native/clipboard_text.h"
 #include "platform/gtk/native/gtk_menu_bar.h"
 #include "platform/gtk/native/sni_tray.h"
 
@@ -42,6 +43,12 @@ Status GtkPlatform::create_tray(const TrayIconSpec& spec) {
   if (!tray.ok()) return tray.error();
   trays_.push_back(std::move(tray.value()));
   return ok();
+}
+
+Status GtkPlatform::write_clipboard_text(std::string_view text) { return clipboard_write_text(text); }
+
+void GtkPlatform::read_clipboard_text(std::function<void(Result<std::string>)> done) {
+  clipboard_read_text(std::move(done));
 }
 
 }  // namespace zorvane::gtk
