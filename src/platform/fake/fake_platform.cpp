@@ -282,3 +282,31 @@ void FakePlatform::read_clipboard_text(std::function<void(Result<std::string>)> 
 }
 
 }  // namespace zorvane::fake
+
+namespace zorvane::fake {
+
+Status FakePlatform::show_message_box(std::string_view label, const MessageBox& box,
+                                      std::function<void(MessageChoice)> done) {
+  if (auto s = record("message_box", std::string(label) + " " + box.message); !s.ok()) return s;
+  message_boxes.emplace_back(box, std::move(done));
+  return ok();
+}
+
+void FakePlatform::answer(MessageChoice choice) {
+  if (message_boxes.empty()) return;
+  auto done = std::move(message_boxes.back().second);
+  message_boxes.pop_back();
+  done(choice);
+}
+
+Status FakePlatform::show_notification(const NotificationRequest& request) {
+  if (auto s = record("notify", request.title); !s.ok()) return s;
+  notifications.push_back(request);
+  return ok();
+}
+
+Status FakePlatform::set_window_icon(std::string_view label, const Icon&) {
+  return record("set_window_icon", std::string(label));
+}
+
+}  // namespace zorvane::fake

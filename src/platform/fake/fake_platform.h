@@ -54,6 +54,10 @@ class FakePlatform : public Platform {
   void close_window(EventSink& sink, const std::string& label);
   std::vector<std::pair<std::string, std::string>> emitted;  // event, payload
   std::vector<std::string> opened_urls;
+  // Message boxes still showing, oldest first; answer() closes the newest.
+  std::vector<std::pair<MessageBox, std::function<void(MessageChoice)>>> message_boxes;
+  void answer(MessageChoice choice);
+  std::vector<NotificationRequest> notifications;
   // The application menu last installed, and the tray icons by id.
   std::optional<MenuBar> app_menu;
   std::map<std::string, TrayIconSpec, std::less<>> trays;
@@ -99,6 +103,10 @@ class FakePlatform : public Platform {
   Status set_execution_state(std::uint32_t flags) override;
   std::optional<ShortcutError> register_global_shortcut(const Shortcut& shortcut) override;
   Status open_url(std::string_view url) override;
+  Status show_message_box(std::string_view label, const MessageBox& box,
+                          std::function<void(MessageChoice)> done) override;
+  Status show_notification(const NotificationRequest& request) override;
+  Status set_window_icon(std::string_view label, const Icon& icon) override;
   Status write_clipboard_text(std::string_view text) override;
   void read_clipboard_text(std::function<void(Result<std::string>)> done) override;
   Status set_app_menu(const MenuBar& menu) override;
