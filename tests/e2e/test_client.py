@@ -91,6 +91,7 @@ class ClientTest(unittest.TestCase):
         self.assertIn('WM_NAME(STRING) = "Zorvane"', props)
         self.assertIn("program specified minimum size: 1024 by 640", props)
         self.assertIn('"dark"', props)
+        self.assertIn("Icon (32 x 32)", self.xprop("_NET_WM_ICON"))  # the default window icon
 
     def test_03_bridge_from_the_site(self):
         self.go(SITE + "/test?suite=full")
