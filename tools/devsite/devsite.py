@@ -142,6 +142,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, page("Frame test", f'<iframe src="{src}" width="400" height="200"></iframe>'))
         if path == "/iframe-probe":
             return self.send(200, page("Iframe probe", "", ["iframe-probe.js"]))
+        if path == "/bench":
+            return self.send(200, page("Bench", "", ["bench.js"]))
         if path == "/wheel":
             return self.send(200, page("Wheel test", "<p style='height:3000px'>scroll</p>", ["wheel-test.js"]))
         title = "Zorvane " + (path.strip("/").capitalize() or "Home")
