@@ -269,7 +269,7 @@ def main():
                          f"{mid['client']['calls_per_s']:.0f}", f"{mid['bare']['calls_per_s']:.0f}",
                          f"{mid['bare']['calls_per_s'] / mid['client']['calls_per_s']:.3f} (time)",
                          "<= 1.15"))
-            rows.append(("    per call: median / p99",
+            rows.append(("    per call, median / p99 of 50-call batches",
                          f"{mid['client']['median_ms'] * 1000:.0f} / {mid['client']['p99_ms'] * 1000:.0f} us",
                          f"{mid['bare']['median_ms'] * 1000:.0f} / {mid['bare']['p99_ms'] * 1000:.0f} us",
                          "", ""))

@@ -23,18 +23,22 @@
   }
   try {
     for (let i = 0; i < warmup; i++) await call();
-    const times = new Float64Array(calls);
+    // performance.now() is coarse in the engine (1 ms here), so calls are timed
+    // in batches and the median and p99 are of the batches' per-call times.
+    const batch = 50;
+    const batches = new Float64Array(Math.floor(calls / batch));
     const start = performance.now();
-    for (let i = 0; i < calls; i++) {
+    for (let b = 0; b < batches.length; b++) {
       const t = performance.now();
-      await call();
-      times[i] = performance.now() - t;
+      for (let i = 0; i < batch; i++) await call();
+      batches[b] = (performance.now() - t) / batch;
     }
     const total = performance.now() - start;
-    times.sort();
-    const at = (q) => times[Math.min(calls - 1, Math.floor(q * calls))];
+    const done = batches.length * batch;
+    batches.sort();
+    const at = (q) => batches[Math.min(batches.length - 1, Math.floor(q * batches.length))];
     window.devsiteRecord('bench-roundtrip', {
-      via, calls, total_ms: total, calls_per_s: calls / (total / 1000),
+      via, calls: done, batch, total_ms: total, calls_per_s: done / (total / 1000),
       median_ms: at(0.5), p99_ms: at(0.99),
     });
   } catch (e) {
