@@ -172,6 +172,13 @@ GdkPixbuf* pixbuf_of(const shell::Icon& icon) {
 }  // namespace
 
 struct SniTray::Impl {
+  // Sends the answer before the handlers run: a handler may end the program,
+  // and the caller would be left without a reply.
+  static void answer(SniTray* self, GDBusMethodInvocation* invocation, GVariant* value) {
+    g_dbus_method_invocation_return_value(invocation, value);
+    g_dbus_connection_flush_sync(self->bus_, nullptr, nullptr);
+  }
+
   static void click(SniTray* self, MouseButton button, gint32 x, gint32 y) {
     if (!self->callbacks_.on_icon) return;
     TrayIconEvent event;
@@ -249,8 +256,7 @@ struct SniTray::Impl {
       gint32 x = 0, y = 0;
       if (m == "Scroll") return g_dbus_method_invocation_return_value(invocation, nullptr);
       g_variant_get(params, "(ii)", &x, &y);
-      // Answer first: the handlers may end the event loop.
-      g_dbus_method_invocation_return_value(invocation, nullptr);
+      answer(self, invocation, nullptr);
       if (m == "Activate") {
         click(self, MouseButton::Left, x, y);
       } else if (m == "SecondaryActivate") {
@@ -312,7 +318,7 @@ struct SniTray::Impl {
         return g_dbus_method_invocation_return_dbus_error(
             invocation, "com.canonical.dbusmenu.UnknownId", "no such menu item");
       const bool clicked = g_str_equal(event, "clicked");
-      g_dbus_method_invocation_return_value(invocation, nullptr);
+      answer(self, invocation, nullptr);
       if (clicked) menu_clicked(self, id);
       return;
     }
@@ -334,7 +340,7 @@ struct SniTray::Impl {
         g_variant_unref(payload);
       }
       g_variant_iter_free(events);
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+      answer(self, invocation, g_variant_new("(ai)", &errors));
       for (gint32 c : clicked) menu_clicked(self, c);
       return;
     }
