@@ -7,8 +7,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
-#include <vector>
 
 #include "url/percent_encode.h"
 #include "url/unicode.h"
@@ -65,32 +65,17 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
   return Ipv4Number{output, validation_error};
 }
 
-std::vector<std::string_view> strictly_split_on_dot(std::string_view input) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = input.find('.', start);
-    if (dot == std::string_view::npos) {
-      parts.push_back(input.substr(start));
-      return parts;
-    }
-    parts.push_back(input.substr(start, dot - start));
-    start = dot + 1;
-  }
-}
-
 // https://url.spec.whatwg.org/#ends-in-a-number-checker
 bool ends_in_a_number(std::string_view input) {
-  // 1. Let parts be the result of strictly splitting input on U+002E (.).
-  std::vector<std::string_view> parts = strictly_split_on_dot(input);
+  // 1. Let parts be the result of strictly splitting input on U+002E (.). (Only the last one
+  //    or two parts are looked at: they are found from the end.)
   // 2. If the last item in parts is the empty string, then: if parts's size is 1, return false;
   //    remove the last item from parts.
-  if (parts.back().empty()) {
-    if (parts.size() == 1) return false;
-    parts.pop_back();
-  }
+  if (input.empty()) return false;
+  if (input.back() == '.') input.remove_suffix(1);
   // 3. Let last be the last item in parts.
-  const std::string_view last = parts.back();
+  const std::size_t dot = input.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
   // 4. If last is non-empty and contains only ASCII digits, then return true.
   if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) {
         return is_ascii_digit(static_cast<unsigned char>(c));
@@ -174,7 +159,14 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
   if (!be_strict && ascii) {
     // Departure: an all-ASCII domain is only lowercased, labels starting with "xn--" included,
     // as the web-platform-tests data expects ("xn--a" stays "xn--a").
-    result = ascii_lowercase(domain);
+    // (Steps 3 and 4 in the same pass.)
+    result.resize(domain.size());
+    for (std::size_t i = 0; i < domain.size(); ++i) {
+      if (is_forbidden_domain_code_point(static_cast<unsigned char>(domain[i]))) {
+        return std::nullopt;
+      }
+      result[i] = ascii_lower(domain[i]);
+    }
   } else {
     // 1. Let result be the result of running Unicode ToASCII with domain_name set to domain,
     //    CheckHyphens set to false, CheckBidi set to true, CheckJoiners set to true,
@@ -220,7 +212,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
   if (result.empty()) return std::nullopt;
   // 4. If beStrict is false and result contains a forbidden domain code point,
   //    domain-invalid-code-point validation error, return failure.
-  if (!be_strict) {
+  if (!be_strict && !ascii) {
     for (char c : result) {
       if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
     }
@@ -249,8 +241,13 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) return parse_opaque_host(input);
   // 3. Assert: input is not the empty string.
   // 4. Let domain be the result of running UTF-8 decode without BOM on the percent-decoding of
-  //    input.
-  const std::string domain = utf8_encode(utf8_decode(percent_decode(input)));
+  //    input. (Without a "%" and with only ASCII bytes, that is input itself.)
+  const bool plain = std::all_of(input.begin(), input.end(), [](char c) {
+    return c != '%' && static_cast<unsigned char>(c) < 0x80;
+  });
+  std::string decoded;
+  if (!plain) decoded = utf8_encode(utf8_decode(percent_decode(input)));
+  const std::string_view domain = plain ? input : decoded;
   // 5. Let asciiDomain be the result of running domain to ASCII with domain and false.
   // 6. If asciiDomain is failure, then return failure.
   std::optional<std::string> ascii_domain = domain_to_ascii(domain, false);
@@ -268,33 +265,38 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
 // https://url.spec.whatwg.org/#concept-ipv4-parser
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   // 1. Let parts be the result of strictly splitting input on U+002E (.).
-  std::vector<std::string_view> parts = strictly_split_on_dot(input);
   // 2. If the last item in parts is the empty string: IPv4-empty-part validation error; if
   //    parts's size is greater than 1, then remove the last item from parts.
-  if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-  // 3. If parts's size is greater than 4, IPv4-too-many-parts validation error, return failure.
-  if (parts.size() > 4) return std::nullopt;
+  // (The parts are taken one at a time below; a trailing dot ends the last one.)
+  if (!input.empty() && input.back() == '.') input.remove_suffix(1);
   // 4. Let numbers be an empty list.
-  std::vector<std::uint64_t> numbers;
+  std::array<std::uint64_t, 4> numbers{};
+  std::size_t count = 0;
   // 5. For each part of parts: let result be the result of parsing part; if result is failure,
   //    IPv4-non-numeric-part validation error, return failure; append result[0] to numbers.
-  for (std::string_view part : parts) {
-    const auto result = parse_ipv4_number(part);
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = std::min(input.find('.', start), input.size());
+    // 3. If parts's size is greater than 4, IPv4-too-many-parts validation error, return
+    //    failure.
+    if (count == 4) return std::nullopt;
+    const auto result = parse_ipv4_number(input.substr(start, dot - start));
     if (!result) return std::nullopt;
-    numbers.push_back(result->value);
+    numbers[count++] = result->value;
+    if (dot == input.size()) break;
+    start = dot + 1;
   }
   // 6. If any item in numbers is greater than 255, IPv4-out-of-range-part validation error.
   // 7. If any but the last item in numbers is greater than 255, then return failure.
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     if (numbers[i] > 255) return std::nullopt;
   }
   // 8. If the last item in numbers is greater than or equal to 256^(5 − numbers's size), then
   //    return failure.
-  if (numbers.back() >= (std::uint64_t{1} << (8 * (5 - numbers.size())))) return std::nullopt;
+  if (numbers[count - 1] >= (std::uint64_t{1} << (8 * (5 - count)))) return std::nullopt;
   // 9. Let ipv4 be the last item in numbers.
-  std::uint64_t ipv4 = numbers.back();
+  std::uint64_t ipv4 = numbers[count - 1];
   // 10-11. For each n of numbers but the last: increment ipv4 by n × 256^(3 − counter).
-  for (std::size_t counter = 0; counter + 1 < numbers.size(); ++counter) {
+  for (std::size_t counter = 0; counter + 1 < count; ++counter) {
     ipv4 += numbers[counter] << (8 * (3 - counter));
   }
   // 12. Return ipv4.

@@ -1,5 +1,7 @@
 #include "url/percent_encode.h"
 
+#include <algorithm>
+
 #include "url/unicode.h"
 
 namespace zorvane::url {
@@ -8,59 +10,17 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// https://url.spec.whatwg.org/#percent-encode
-void append_percent_encoded_byte(std::string& out, unsigned char byte) {
-  out.push_back('%');
-  out.push_back(kHex[byte >> 4]);
-  out.push_back(kHex[byte & 0xF]);
-}
-
 }  // namespace
 
-bool in_encode_set(char32_t c, EncodeSet set) {
-  // https://url.spec.whatwg.org/#c0-control-percent-encode-set
-  if (c <= 0x1F || c > 0x7E) return true;
-  switch (set) {
-    case EncodeSet::C0Control:
-      return false;
-    // https://url.spec.whatwg.org/#fragment-percent-encode-set
-    case EncodeSet::Fragment:
-      return c == U' ' || c == U'"' || c == U'<' || c == U'>' || c == U'`';
-    // https://url.spec.whatwg.org/#query-percent-encode-set
-    case EncodeSet::Query:
-      return c == U' ' || c == U'"' || c == U'#' || c == U'<' || c == U'>';
-    // https://url.spec.whatwg.org/#special-query-percent-encode-set
-    case EncodeSet::SpecialQuery:
-      return c == U'\'' || in_encode_set(c, EncodeSet::Query);
-    // https://url.spec.whatwg.org/#path-percent-encode-set
-    case EncodeSet::Path:
-      return c == U'?' || c == U'^' || c == U'`' || c == U'{' || c == U'}' ||
-             in_encode_set(c, EncodeSet::Query);
-    // https://url.spec.whatwg.org/#userinfo-percent-encode-set
-    case EncodeSet::Userinfo:
-      return c == U'/' || c == U':' || c == U';' || c == U'=' || c == U'@' ||
-             (c >= U'[' && c <= U'^') || c == U'|' || in_encode_set(c, EncodeSet::Path);
-    // https://url.spec.whatwg.org/#component-percent-encode-set
-    case EncodeSet::Component:
-      return (c >= U'$' && c <= U'&') || c == U'+' || c == U',' ||
-             in_encode_set(c, EncodeSet::Userinfo);
-    // https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
-    case EncodeSet::FormUrlencoded:
-      return c == U'!' || (c >= U'\'' && c <= U')') || c == U'~' ||
-             in_encode_set(c, EncodeSet::Component);
-  }
-  return true;
+// https://url.spec.whatwg.org/#percent-encode
+void append_percent_encoded_byte(std::string& out, unsigned char byte) {
+  const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  out.append(encoded, 3);
 }
 
-// https://url.spec.whatwg.org/#utf-8-percent-encode
-void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
-  // 1. Let bytes be the result of running UTF-8 encode on codePoint.
-  // 2. Return the result of running percent-encode after encoding on bytes (each byte in the
-  //    set, which holds every non-ASCII byte, as "%XX"; the others as they are).
-  if (!in_encode_set(c, set)) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
+// https://url.spec.whatwg.org/#utf-8-percent-encode, for a code point above U+007F (all of
+// whose bytes are in every percent-encode set).
+void detail::append_percent_encoded_utf8(std::string& out, char32_t c) {
   std::string bytes;
   append_utf8(bytes, c);
   for (char b : bytes) append_percent_encoded_byte(out, static_cast<unsigned char>(b));
@@ -74,6 +34,17 @@ std::string percent_encode(std::string_view utf8, EncodeSet set, bool space_as_p
   // 3. Let output be the empty string.
   std::string output;
   output.reserve(utf8.size());
+  // (All ASCII: each byte is its own code point, so the bytes can be encoded as they are.)
+  if (std::all_of(utf8.begin(), utf8.end(), [](char b) { return (b & 0x80) == 0; })) {
+    for (char b : utf8) {
+      if (space_as_plus && b == ' ') {
+        output.push_back('+');
+      } else {
+        append_percent_encoded(output, static_cast<unsigned char>(b), set);
+      }
+    }
+    return output;
+  }
   std::string encoded;
   // 5. While potentialError is non-null (UTF-8 never reports one):
   for (char32_t c : utf8_decode(utf8)) {

@@ -5,9 +5,14 @@
 namespace zorvane::url {
 
 // https://encoding.spec.whatwg.org/#utf-8-decoder
-std::u32string utf8_decode(std::string_view bytes) {
-  std::u32string out;
-  out.reserve(bytes.size());
+std::size_t utf8_decode_into(std::string_view bytes, char32_t* out) {
+  char32_t* const start = out;
+  // (Fast path: a run of ASCII bytes decodes to the same values.)
+  std::size_t i = 0;
+  while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+    *out++ = static_cast<std::uint8_t>(bytes[i++]);
+  }
+  if (i == bytes.size()) return static_cast<std::size_t>(out - start);
   // 1. Let UTF-8 code point = 0, bytes seen = 0, bytes needed = 0, lower boundary = 0x80,
   //    upper boundary = 0xBF.
   char32_t code_point = 0;
@@ -15,12 +20,12 @@ std::u32string utf8_decode(std::string_view bytes) {
   int needed = 0;
   unsigned lower = 0x80;
   unsigned upper = 0xBF;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (; i < bytes.size(); ++i) {
     const unsigned byte = static_cast<std::uint8_t>(bytes[i]);
     // 3. If bytes needed is 0, classify the lead byte.
     if (needed == 0) {
       if (byte <= 0x7F) {
-        out.push_back(byte);
+        *out++ = byte;
       } else if (byte >= 0xC2 && byte <= 0xDF) {
         needed = 1;
         code_point = byte & 0x1F;
@@ -35,7 +40,7 @@ std::u32string utf8_decode(std::string_view bytes) {
         needed = 3;
         code_point = byte & 0x7;
       } else {
-        out.push_back(0xFFFD);
+        *out++ = 0xFFFD;
       }
       continue;
     }
@@ -46,7 +51,7 @@ std::u32string utf8_decode(std::string_view bytes) {
       needed = seen = 0;
       lower = 0x80;
       upper = 0xBF;
-      out.push_back(0xFFFD);
+      *out++ = 0xFFFD;
       --i;
       continue;
     }
@@ -55,20 +60,26 @@ std::u32string utf8_decode(std::string_view bytes) {
     upper = 0xBF;
     code_point = (code_point << 6) | (byte & 0x3F);
     if (++seen == needed) {
-      out.push_back(code_point);
+      *out++ = code_point;
       code_point = 0;
       needed = seen = 0;
     }
   }
   // 2. End of stream with bytes needed not 0: error.
-  if (needed != 0) out.push_back(0xFFFD);
+  if (needed != 0) *out++ = 0xFFFD;
+  return static_cast<std::size_t>(out - start);
+}
+
+std::u32string utf8_decode(std::string_view bytes) {
+  std::u32string out;
+  // (Written in place: at most one code point per byte.)
+  out.resize_and_overwrite(
+      bytes.size(), [bytes](char32_t* data, std::size_t) { return utf8_decode_into(bytes, data); });
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
+void append_utf8_multibyte(std::string& out, char32_t c) {
+  if (c < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (c >> 6)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {

@@ -1,6 +1,7 @@
 // Code point helpers shared by the URL parser (https://infra.spec.whatwg.org/#code-points).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,18 @@ namespace zorvane::url {
 // https://encoding.spec.whatwg.org/#utf-8-decode-without-bom: each maximal invalid subpart
 // becomes one U+FFFD.
 std::u32string utf8_decode(std::string_view bytes);
+// The same, written to `out`, which has room for bytes.size() code points; returns the number
+// of code points written.
+std::size_t utf8_decode_into(std::string_view bytes, char32_t* out);
 // https://encoding.spec.whatwg.org/#utf-8-encode of one scalar value.
-void append_utf8(std::string& out, char32_t c);
+void append_utf8_multibyte(std::string& out, char32_t c);  // c >= 0x80
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else {
+    append_utf8_multibyte(out, c);
+  }
+}
 std::string utf8_encode(std::u32string_view s);
 
 constexpr bool is_ascii_digit(char32_t c) {

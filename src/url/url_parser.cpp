@@ -2,6 +2,9 @@
 // the states up to the port state.
 #include "url/url_parser.h"
 
+#include <algorithm>
+#include <array>
+
 #include "url/host.h"
 
 namespace zorvane::url {
@@ -123,7 +126,7 @@ Step Parser::scheme(char32_t c) {
       if (url.scheme == "file" && url.host && url.host->empty()) return Step::Return;
     }
     // 2. Set url's scheme to buffer.
-    url.scheme = buffer;
+    set_scheme(buffer);
     // 3. If state override is given: if url's port is url's scheme's default port, set url's
     //    port to null; return.
     if (state_override) {
@@ -177,7 +180,7 @@ Step Parser::no_scheme(char32_t c) {
     // 2. Otherwise, if base has an opaque path and c is U+0023 (#), set url's scheme to base's
     //    scheme, url's path to base's path, url's query to base's query, url's fragment to the
     //    empty string, and set state to fragment state.
-    url.scheme = base->scheme;
+    set_scheme(base->scheme);
     url.path = base->path;
     url.opaque_path = true;
     url.query = base->query;
@@ -231,7 +234,7 @@ Step Parser::relative(char32_t c) {
   // (Only a state override can get here without a base: fail rather than assert.)
   if (!base) return Step::Failure;
   // 2. Set url's scheme to base's scheme.
-  url.scheme = base->scheme;
+  set_scheme(base->scheme);
   // 3. If c is U+002F (/), then set state to relative slash state.
   // 4. Otherwise, if url is special and c is U+005C (\), invalid-reverse-solidus validation
   //    error, set state to relative slash state.
@@ -478,28 +481,38 @@ Step Parser::port(char32_t c) {
 }  // namespace detail
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  Url url;
-  if (!basic_parse(input, base, url, std::nullopt)) return std::nullopt;
+  // (Parsed in place, so that the record is not moved afterwards.)
+  std::optional<Url> url(std::in_place);
+  if (!basic_parse(input, base, *url, std::nullopt)) return std::nullopt;
   return url;
 }
 
 // https://url.spec.whatwg.org/#concept-basic-url-parser
 bool basic_parse(std::string_view raw_input, const Url* base, Url& url,
                  std::optional<State> state_override) {
-  std::u32string input = utf8_decode(raw_input);
+  // (Steps 1 and 2 look only at code points below U+0080, each of which is one byte of UTF-8
+  // and always decodes on its own; trimming the bytes before decoding gives the same input.)
   // 1. If url is not given (here: no state override): set url to a new URL; remove any
   //    leading and trailing C0 control or space from input.
   if (!state_override) {
-    std::size_t begin = 0;
-    std::size_t end = input.size();
-    while (begin < end && is_c0_control_or_space(input[begin])) ++begin;
-    while (end > begin && is_c0_control_or_space(input[end - 1])) --end;
-    input = input.substr(begin, end - begin);
+    const auto c0_or_space = [](char b) {
+      return is_c0_control_or_space(static_cast<unsigned char>(b));
+    };
+    while (!raw_input.empty() && c0_or_space(raw_input.front())) raw_input.remove_prefix(1);
+    while (!raw_input.empty() && c0_or_space(raw_input.back())) raw_input.remove_suffix(1);
   }
+  // (The code points go on the stack unless the input is long.)
+  std::array<char32_t, 256> small;
+  std::u32string large;
+  char32_t* const code_points = raw_input.size() <= small.size()
+                                    ? small.data()
+                                    : (large.resize(raw_input.size()), large.data());
+  char32_t* end = code_points + utf8_decode_into(raw_input, code_points);
   // 2. Remove all ASCII tab or newline from input.
-  std::erase_if(input, [](char32_t c) { return is_ascii_tab_or_newline(c); });
+  end = std::remove_if(code_points, end, [](char32_t c) { return is_ascii_tab_or_newline(c); });
+  const std::u32string_view input(code_points, static_cast<std::size_t>(end - code_points));
   // 3-7. The state, encoding (UTF-8 only), buffer, flags and pointer live in the parser.
-  detail::Parser parser(std::move(input), base, url, state_override);
+  detail::Parser parser(input, base, url, state_override);
   // 8. Run the state machine. 9. Return url.
   return parser.run() != detail::Step::Failure;
 }

@@ -35,14 +35,15 @@ inline bool starts_with_windows_drive_letter(std::u32string_view s) {
 }
 
 struct Parser {
-  Parser(std::u32string in, const Url* b, Url& u, std::optional<State> override_state)
-      : input(std::move(in)),
+  Parser(std::u32string_view in, const Url* b, Url& u, std::optional<State> override_state)
+      : input(in),
         base(b),
         url(u),
         state_override(override_state),
-        state(override_state.value_or(State::SchemeStart)) {}
+        state(override_state.value_or(State::SchemeStart)),
+        url_is_special(u.is_special()) {}
 
-  std::u32string input;
+  std::u32string_view input;
   const Url* base;
   Url& url;
   std::optional<State> state_override;
@@ -52,6 +53,7 @@ struct Parser {
   bool inside_brackets = false;
   bool password_token_seen = false;
   std::ptrdiff_t pointer = 0;
+  bool url_is_special;  // url.is_special(), kept up to date by set_scheme()
 
   std::ptrdiff_t size() const { return static_cast<std::ptrdiff_t>(input.size()); }
   // Whether "remaining" (https://url.spec.whatwg.org/#remaining) starts with x.
@@ -61,9 +63,13 @@ struct Parser {
   // The code point substring from pointer to the end of input.
   std::u32string_view from_pointer() const {
     const std::ptrdiff_t p = pointer < 0 ? 0 : (pointer > size() ? size() : pointer);
-    return std::u32string_view(input).substr(static_cast<std::size_t>(p));
+    return input.substr(static_cast<std::size_t>(p));
   }
-  bool special() const { return url.is_special(); }
+  bool special() const { return url_is_special; }
+  void set_scheme(std::string_view scheme) {
+    url.scheme = scheme;
+    url_is_special = is_special_scheme(scheme);
+  }
 
   Step run();
 

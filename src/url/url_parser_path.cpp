@@ -7,15 +7,22 @@ namespace zorvane::url::detail {
 
 namespace {
 
-// https://url.spec.whatwg.org/#single-dot-path-segment
-bool is_single_dot(std::string_view s) {
-  return s == "." || ascii_lowercase(s) == "%2e";
+// Whether s is "." or "%2e", ASCII case-insensitively.
+bool is_dot(std::string_view s) {
+  return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] == 'e' || s[2] == 'E'));
 }
 
-// https://url.spec.whatwg.org/#double-dot-path-segment
+// https://url.spec.whatwg.org/#single-dot-path-segment
+bool is_single_dot(std::string_view s) {
+  return is_dot(s);
+}
+
+// https://url.spec.whatwg.org/#double-dot-path-segment: "..", ".%2e", "%2e." or "%2e%2e",
+// ASCII case-insensitively, i.e. two single dots one after the other.
 bool is_double_dot(std::string_view s) {
-  const std::string l = ascii_lowercase(s);
-  return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
+  if (s.size() < 2 || s.size() > 6) return false;
+  const std::size_t first = s[0] == '.' ? 1 : 3;
+  return first < s.size() && is_dot(s.substr(0, first)) && is_dot(s.substr(first));
 }
 
 }  // namespace
@@ -23,7 +30,7 @@ bool is_double_dot(std::string_view s) {
 // https://url.spec.whatwg.org/#file-state
 Step Parser::file(char32_t c) {
   // 1. Set url's scheme to "file". 2. Set url's host to the empty string.
-  url.scheme = "file";
+  set_scheme("file");
   url.host = std::string();
   // 3. If c is U+002F (/) or U+005C (\), then: (invalid-reverse-solidus validation error if c
   //    is U+005C (\)); set state to file slash state.
@@ -141,6 +148,9 @@ Step Parser::file_host(char32_t c) {
 
 // https://url.spec.whatwg.org/#path-start-state
 Step Parser::path_start(char32_t c) {
+  // (Room for a few segments up front, so that the path state's first appends do not
+  // reallocate.)
+  if (url.path.capacity() < 4) url.path.reserve(4);
   if (special()) {
     // 1. If url is special, then: (invalid-reverse-solidus validation error if c is U+005C
     //    (\)); set state to path state; if c is neither U+002F (/) nor U+005C (\), then
