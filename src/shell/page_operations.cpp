@@ -39,7 +39,8 @@ Result<const Json*> arg(const Payload& args, std::string_view command, std::stri
   return &*it;
 }
 
-Result<std::string> arg_string(const Payload& args, std::string_view command, std::string_view key) {
+Result<std::string> arg_string(const Payload& args, std::string_view command,
+                               std::string_view key) {
   auto value = arg(args, command, key, true);
   if (!value.ok()) return value.error();
   if (!(*value)->is_string())
@@ -73,8 +74,7 @@ Result<E> arg_variant(const Payload& args, std::string_view command, std::string
     (void)value;
     expected.append(expected.empty() ? "one of `" : "`, `").append(name);
   }
-  return invalid_args(command, key,
-                      "unknown variant `" + **text + "`, expected " + expected + "`");
+  return invalid_args(command, key, "unknown variant `" + **text + "`, expected " + expected + "`");
 }
 
 constexpr std::pair<std::string_view, MessageKind> kKinds[] = {
@@ -85,7 +85,8 @@ constexpr std::pair<std::string_view, MessageButtons> kButtons[] = {
     {"YesNo", MessageButtons::YesNo},
     {"YesNoCancel", MessageButtons::YesNoCancel}};
 
-void message(App& app, const PageCall& call, const Payload& args, std::function<void(Result<Json>)> reply) {
+void message(App& app, const PageCall& call, const Payload& args,
+             std::function<void(Result<Json>)> reply) {
   const std::string_view name = "plugin:dialog|message";
   MessageBox box;
   auto text = arg_string(args, name, "message");
@@ -107,7 +108,8 @@ void message(App& app, const PageCall& call, const Payload& args, std::function<
   if (!shown.ok()) reply(shown.error());
 }
 
-void open_url(App& app, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+void open_url(App& app, const PageCall&, const Payload& args,
+              std::function<void(Result<Json>)> reply) {
   auto url = arg_string(args, "plugin:opener|open_url", "url");
   if (!url.ok()) return reply(url.error());
   // The grants' URL scope decides; the URL checked is the URL opened.
@@ -118,7 +120,8 @@ void open_url(App& app, const PageCall&, const Payload& args, std::function<void
   reply(Json(nullptr));
 }
 
-void notify(App& app, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+void notify(App& app, const PageCall&, const Payload& args,
+            std::function<void(Result<Json>)> reply) {
   const std::string_view name = "plugin:notification|notify";
   auto options = arg(args, name, "options", true);
   if (!options.ok()) return reply(options.error());
@@ -127,14 +130,16 @@ void notify(App& app, const PageCall&, const Payload& args, std::function<void(R
     return reply(invalid_args(name, "options",
                               "invalid type: " + describe_json_value(o) + ", expected a map"));
   NotificationRequest request;
-  if (auto t = o.find("title"); t != o.end() && t->is_string()) request.title = t->get<std::string>();
+  if (auto t = o.find("title"); t != o.end() && t->is_string())
+    request.title = t->get<std::string>();
   if (auto b = o.find("body"); b != o.end() && b->is_string()) request.body = b->get<std::string>();
   Status shown = app.platform().show_notification(request);
   if (!shown.ok()) return reply(shown.error());
   reply(Json(nullptr));
 }
 
-void write_text(App& app, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+void write_text(App& app, const PageCall&, const Payload& args,
+                std::function<void(Result<Json>)> reply) {
   auto text = arg_string(args, "plugin:clipboard|write_text", "text");
   if (!text.ok()) return reply(text.error());
   Status written = app.platform().write_clipboard_text(*text);
@@ -156,19 +161,23 @@ void add_page_operations(App& app, Bridge& table) {
   // hands out an id. Native events reach every page through the platform.
   auto next_listener = std::make_shared<std::atomic<std::uint64_t>>(1);
   table.add_operation("plugin:event|listen",
-            [next_listener](App&, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
-              auto event = arg_string(args, "plugin:event|listen", "event");
-              if (!event.ok()) return reply(event.error());
-              if (!is_valid_event_name(*event)) return reply(Error(std::string(kInvalidEventNameError)));
-              reply(Json(next_listener->fetch_add(1)));
-            });
-  table.add_operation("plugin:event|unlisten", [](App&, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+                      [next_listener](App&, const PageCall&, const Payload& args,
+                                      std::function<void(Result<Json>)> reply) {
+                        auto event = arg_string(args, "plugin:event|listen", "event");
+                        if (!event.ok()) return reply(event.error());
+                        if (!is_valid_event_name(*event))
+                          return reply(Error(std::string(kInvalidEventNameError)));
+                        reply(Json(next_listener->fetch_add(1)));
+                      });
+  table.add_operation("plugin:event|unlisten", [](App&, const PageCall&, const Payload& args,
+                                                  std::function<void(Result<Json>)> reply) {
     auto event = arg_string(args, "plugin:event|unlisten", "event");
     if (!event.ok()) return reply(event.error());
     if (!is_valid_event_name(*event)) return reply(Error(std::string(kInvalidEventNameError)));
     reply(Json(nullptr));
   });
-  table.add_operation("plugin:event|emit", [](App& a, const PageCall&, const Payload& args, std::function<void(Result<Json>)> reply) {
+  table.add_operation("plugin:event|emit", [](App& a, const PageCall&, const Payload& args,
+                                              std::function<void(Result<Json>)> reply) {
     auto event = arg_string(args, "plugin:event|emit", "event");
     if (!event.ok()) return reply(event.error());
     auto payload = arg(args, "plugin:event|emit", "payload", false);
@@ -178,8 +187,10 @@ void add_page_operations(App& app, Bridge& table) {
     reply(Json(nullptr));
   });
 
-  if (app.service<DialogService>() != nullptr) table.add_operation("plugin:dialog|message", message);
-  if (app.service<OpenerService>() != nullptr) table.add_operation("plugin:opener|open_url", open_url);
+  if (app.service<DialogService>() != nullptr)
+    table.add_operation("plugin:dialog|message", message);
+  if (app.service<OpenerService>() != nullptr)
+    table.add_operation("plugin:opener|open_url", open_url);
   if (app.service<ClipboardService>() != nullptr) {
     table.add_operation("plugin:clipboard|write_text", write_text);
     table.add_operation("plugin:clipboard|read_text", read_text);
@@ -188,9 +199,11 @@ void add_page_operations(App& app, Bridge& table) {
     table.add_operation("plugin:notification|notify", notify);
     // Desktop notifications need no prompt here: permission is always granted.
     table.add_operation("plugin:notification|is_permission_granted",
-              [](App&, const PageCall&, const Payload&, std::function<void(Result<Json>)> reply) { reply(Json(true)); });
+                        [](App&, const PageCall&, const Payload&,
+                           std::function<void(Result<Json>)> reply) { reply(Json(true)); });
     table.add_operation("plugin:notification|request_permission",
-              [](App&, const PageCall&, const Payload&, std::function<void(Result<Json>)> reply) { reply(Json("granted")); });
+                        [](App&, const PageCall&, const Payload&,
+                           std::function<void(Result<Json>)> reply) { reply(Json("granted")); });
   }
 }
 

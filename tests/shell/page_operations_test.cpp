@@ -57,9 +57,12 @@ TEST_F(PageOps, MessageBoxAnswersOnceTheUserHasChosen) {
   };
   const Case cases[] = {
       {R"({"message":"Saved"})", MessageButtons::Ok, MessageChoice::Ok, "true"},
-      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel, MessageChoice::Ok, "true"},
-      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel, MessageChoice::Cancel, "false"},
-      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel, MessageChoice::Closed, "false"},
+      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel, MessageChoice::Ok,
+       "true"},
+      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel,
+       MessageChoice::Cancel, "false"},
+      {R"({"message":"Delete?","buttons":"OkCancel"})", MessageButtons::OkCancel,
+       MessageChoice::Closed, "false"},
       {R"({"message":"Go?","buttons":"YesNo"})", MessageButtons::YesNo, MessageChoice::Yes, "true"},
       {R"({"message":"Go?","buttons":"YesNo"})", MessageButtons::YesNo, MessageChoice::No, "false"},
   };
@@ -95,22 +98,27 @@ TEST_F(PageOps, MessageBoxTakesTheDefaultsAndChecksItsArguments) {
   EXPECT_EQ(*call("plugin:dialog|message", R"({"message":"x","kind":"loud"})"),
             with("kind", "unknown variant `loud`, expected one of `info`, `warning`, `error`"));
   EXPECT_EQ(*call("plugin:dialog|message", "\x01\x02", true),
-            with("message", "command plugin:dialog|message expected a value for key message but the IPC "
-                            "call used a bytes payload"));
+            with("message",
+                 "command plugin:dialog|message expected a value for key message but the IPC "
+                 "call used a bytes payload"));
   EXPECT_EQ(platform.message_boxes.size(), 1u);  // none of those showed a box
 }
 
 TEST_F(PageOps, AFailedBoxIsAnsweredWithItsError) {
   platform.fail("message_box");
-  EXPECT_EQ(*call("plugin:dialog|message", R"({"message":"x"})"), (Answers{{false, "message_box failed"}}));
+  EXPECT_EQ(*call("plugin:dialog|message", R"({"message":"x"})"),
+            (Answers{{false, "message_box failed"}}));
 }
 
 TEST_F(PageOps, OpenerOpensOnlyUrlsInsideTheScope) {
-  EXPECT_EQ(*call("plugin:opener|open_url", R"({"url":"https://zorvane.app/help"})"), (Answers{{true, "null"}}));
-  EXPECT_EQ(*call("plugin:opener|open_url", R"({"url":"mailto:team@zorvane.app"})"), (Answers{{true, "null"}}));
+  EXPECT_EQ(*call("plugin:opener|open_url", R"({"url":"https://zorvane.app/help"})"),
+            (Answers{{true, "null"}}));
+  EXPECT_EQ(*call("plugin:opener|open_url", R"({"url":"mailto:team@zorvane.app"})"),
+            (Answers{{true, "null"}}));
   EXPECT_EQ(*call("plugin:opener|open_url", R"({"url":"file:///etc/passwd"})"),
             (Answers{{false, "Not allowed to open url file:///etc/passwd"}}));
-  EXPECT_EQ(platform.opened_urls, (std::vector<std::string>{"https://zorvane.app/help", "mailto:team@zorvane.app"}));
+  EXPECT_EQ(platform.opened_urls,
+            (std::vector<std::string>{"https://zorvane.app/help", "mailto:team@zorvane.app"}));
 }
 
 TEST_F(PageOps, PageEventsGoThroughTheBus) {
@@ -123,16 +131,20 @@ TEST_F(PageOps, PageEventsGoThroughTheBus) {
   EXPECT_EQ(*call("plugin:event|emit", R"({"event":"studio-saved","payload":{"id":4}})"),
             (Answers{{true, "null"}}));
   EXPECT_EQ(heard, (std::vector<std::string>{R"({"id":4})"}));
-  EXPECT_EQ(platform.emitted.back(), (std::pair<std::string, std::string>{"studio-saved", R"({"id":4})"}));
+  EXPECT_EQ(platform.emitted.back(),
+            (std::pair<std::string, std::string>{"studio-saved", R"({"id":4})"}));
 
-  const Answers bad{{false, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."}};
+  const Answers bad{
+      {false, "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."}};
   EXPECT_EQ(*call("plugin:event|listen", R"({"event":"two words"})"), bad);
   EXPECT_EQ(*call("plugin:event|emit", R"({"event":"a.b"})"), bad);
 }
 
 TEST_F(PageOps, NotificationsNeedNoPrompt) {
-  EXPECT_EQ(*call("plugin:notification|request_permission", "{}"), (Answers{{true, R"("granted")"}}));
-  EXPECT_EQ(*call("plugin:notification|notify", R"({"options":{"title":"Export done","body":"clip.mp4"}})"),
+  EXPECT_EQ(*call("plugin:notification|request_permission", "{}"),
+            (Answers{{true, R"("granted")"}}));
+  EXPECT_EQ(*call("plugin:notification|notify",
+                  R"({"options":{"title":"Export done","body":"clip.mp4"}})"),
             (Answers{{true, "null"}}));
   ASSERT_EQ(platform.notifications.size(), 1u);
   EXPECT_EQ(platform.notifications[0].title, "Export done");

@@ -14,11 +14,16 @@ struct BoxDone {
 
 MessageChoice choice_of(int response) {
   switch (response) {
-    case GTK_RESPONSE_OK: return MessageChoice::Ok;
-    case GTK_RESPONSE_CANCEL: return MessageChoice::Cancel;
-    case GTK_RESPONSE_YES: return MessageChoice::Yes;
-    case GTK_RESPONSE_NO: return MessageChoice::No;
-    default: return MessageChoice::Closed;
+    case GTK_RESPONSE_OK:
+      return MessageChoice::Ok;
+    case GTK_RESPONSE_CANCEL:
+      return MessageChoice::Cancel;
+    case GTK_RESPONSE_YES:
+      return MessageChoice::Yes;
+    case GTK_RESPONSE_NO:
+      return MessageChoice::No;
+    default:
+      return MessageChoice::Closed;
   }
 }
 
@@ -37,8 +42,9 @@ Status GtkPlatform::show_message_box(std::string_view label, const MessageBox& b
   GtkMessageType type = GTK_MESSAGE_INFO;
   if (box.kind == MessageKind::Warning) type = GTK_MESSAGE_WARNING;
   if (box.kind == MessageKind::Error) type = GTK_MESSAGE_ERROR;
-  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                             GTK_BUTTONS_NONE, "%s", box.message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_NONE, "%s", box.message.c_str());
   GtkDialog* d = GTK_DIALOG(dialog);
   switch (box.buttons) {
     case MessageButtons::Ok:
@@ -60,8 +66,8 @@ Status GtkPlatform::show_message_box(std::string_view label, const MessageBox& b
       break;
   }
   // Without a title of its own the box carries the window's.
-  const char* title = box.title ? box.title->c_str()
-                                : (parent != nullptr ? gtk_window_get_title(parent) : nullptr);
+  const char* title =
+      box.title ? box.title->c_str() : (parent != nullptr ? gtk_window_get_title(parent) : nullptr);
   if (title != nullptr) gtk_window_set_title(GTK_WINDOW(dialog), title);
   gtk_window_set_role(GTK_WINDOW(dialog), "zorvane-message-box");
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), new BoxDone{std::move(done)});

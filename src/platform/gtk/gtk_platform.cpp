@@ -12,7 +12,9 @@ namespace zorvane::gtk {
 
 namespace {
 
-Error no_window(std::string_view label) { return Error("window not found: " + std::string(label)); }
+Error no_window(std::string_view label) {
+  return Error("window not found: " + std::string(label));
+}
 
 std::string random_hex(std::size_t bytes) {
   std::random_device rd;
@@ -50,8 +52,9 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     win->x = x, win->y = y, win->width = w, win->height = h;
     if (self->sink() == nullptr) break;
     if (resized)
-      self->sink()->on_window_event(
-          label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)});
+      self->sink()->on_window_event(label,
+                                    {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(w),
+                                     static_cast<std::uint32_t>(h)});
     if (moved) self->sink()->on_window_event(label, {WindowEventKind::Moved, x, y, 0, 0});
     break;
   }
@@ -92,8 +95,9 @@ gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) 
   if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
       (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0 && self->sink() != nullptr) {
     const std::string label = win->label;
-    self->sink()->on_window_event(label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(win->width),
-                                          static_cast<std::uint32_t>(win->height)});
+    self->sink()->on_window_event(
+        label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(win->width),
+                static_cast<std::uint32_t>(win->height)});
   }
   return FALSE;
 }
@@ -143,7 +147,8 @@ int GtkPlatform::run_event_loop(EventSink& sink) {
 
 bool GtkPlatform::post(std::function<void()> task) {
   if (!loop_alive_->load()) return false;
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{std::move(task), loop_alive_}, nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new Posted{std::move(task), loop_alive_},
+                  nullptr);
   return true;
 }
 
@@ -163,7 +168,8 @@ Status GtkPlatform::request_exit(int code) {
 }
 
 Status GtkPlatform::create_window(const WindowConfig& config) {
-  if (windows_.contains(config.label)) return Error("a window labelled " + config.label + " exists");
+  if (windows_.contains(config.label))
+    return Error("a window labelled " + config.label + " exists");
   auto win = std::make_unique<GtkWin>();
   win->label = config.label;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -241,7 +247,9 @@ void GtkPlatform::forget(GtkWidget* window) {
   std::erase_if(windows_, [window](const auto& entry) { return entry.second->window == window; });
 }
 
-bool GtkPlatform::window_exists(std::string_view label) const { return windows_.contains(label); }
+bool GtkPlatform::window_exists(std::string_view label) const {
+  return windows_.contains(label);
+}
 
 std::vector<std::string> GtkPlatform::window_labels() const {
   std::vector<std::string> labels;
@@ -318,18 +326,22 @@ Status GtkPlatform::set_progress(std::string_view label, std::optional<ProgressS
 Status GtkPlatform::set_window_icon(std::string_view label, const Icon& icon) {
   GtkWin* win = find(label);
   if (win == nullptr) return no_window(label);
-  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+  if (icon.width == 0 || icon.height == 0 ||
+      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
     return Error("invalid icon");
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   gtk_window_set_icon(GTK_WINDOW(win->window), pixbuf);
   g_object_unref(pixbuf);
   return ok();
 }
 
-Status GtkPlatform::set_execution_state(std::uint32_t flags) { return sleep_.set_execution_state(flags); }
+Status GtkPlatform::set_execution_state(std::uint32_t flags) {
+  return sleep_.set_execution_state(flags);
+}
 
 std::optional<ShortcutError> GtkPlatform::register_global_shortcut(const Shortcut& shortcut) {
   return hotkeys_->grab(shortcut);

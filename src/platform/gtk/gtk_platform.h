@@ -9,8 +9,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,7 +28,7 @@ class SniTray;
 struct GtkWin {
   std::string label;
   GtkWidget* window = nullptr;
-  GtkWidget* box = nullptr;       // the menu bar (when there is one) above the web view
+  GtkWidget* box = nullptr;  // the menu bar (when there is one) above the web view
   GtkWidget* menu_bar = nullptr;
   WebKitWebView* view = nullptr;
   GdkWindowState state{};
@@ -103,8 +103,8 @@ class GtkPlatform final : public Platform {
   std::vector<std::unique_ptr<SniTray>> trays_;
   // Task-bar progress goes to the launcher entry of the program's desktop
   // file, which is named after the program ("zorvane-desktop.desktop").
-  LauncherProgress progress_{std::string(g_get_prgname() != nullptr ? g_get_prgname() : "zorvane-desktop") +
-                             ".desktop"};
+  LauncherProgress progress_{
+      std::string(g_get_prgname() != nullptr ? g_get_prgname() : "zorvane-desktop") + ".desktop"};
   SleepInhibit sleep_;
 };
 

@@ -19,7 +19,8 @@ unsigned numlock_mask(Display* display) {
   if (map == nullptr) return Mod2Mask;
   for (int mod = 0; mod < 8; ++mod)
     for (int k = 0; k < map->max_keypermod; ++k)
-      if (numlock != 0 && map->modifiermap[mod * map->max_keypermod + k] == numlock) mask = 1u << mod;
+      if (numlock != 0 && map->modifiermap[mod * map->max_keypermod + k] == numlock)
+        mask = 1u << mod;
   XFreeModifiermap(map);
   return mask != 0 ? mask : Mod2Mask;
 }
@@ -79,7 +80,8 @@ std::optional<shell::ShortcutError> Hotkeys::grab(const shell::Shortcut& shortcu
     XSync(display, False);
     gdk_x11_display_error_trap_pop_ignored(gdk_display);
     if (error == BadAccess) return ShortcutError{ShortcutRefusal::AlreadyRegistered, error, {}};
-    return ShortcutError{ShortcutRefusal::Os, error, "XGrabKey failed with X error " + std::to_string(error)};
+    return ShortcutError{ShortcutRefusal::Os, error,
+                         "XGrabKey failed with X error " + std::to_string(error)};
   }
   grabs_.push_back({shortcut, keycode, mods});
   if (!filtering_) {

@@ -45,7 +45,9 @@ Status GtkPlatform::create_tray(const TrayIconSpec& spec) {
   return ok();
 }
 
-Status GtkPlatform::write_clipboard_text(std::string_view text) { return clipboard_write_text(text); }
+Status GtkPlatform::write_clipboard_text(std::string_view text) {
+  return clipboard_write_text(text);
+}
 
 void GtkPlatform::read_clipboard_text(std::function<void(Result<std::string>)> done) {
   clipboard_read_text(std::move(done));

@@ -52,7 +52,8 @@ struct PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
-  static void send(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& body) {
+  static void send(WebKitScriptMessageReply* reply, JSCContext* context, bool ok,
+                   const std::string& body) {
     const std::string envelope = nlohmann::json{{"ok", ok}, {"body", body}}.dump();
     JSCValue* value = jsc_value_new_string(context, envelope.c_str());
     webkit_script_message_reply_return_value(reply, value);
@@ -60,7 +61,8 @@ struct PendingReply {
   }
 };
 
-std::function<void(bool, std::string)> make_reply(GtkPlatform& platform, std::shared_ptr<PendingReply> pending) {
+std::function<void(bool, std::string)> make_reply(GtkPlatform& platform,
+                                                  std::shared_ptr<PendingReply> pending) {
   return [&platform, pending](bool ok, std::string body) {
     if (pending->answered.exchange(true)) return;
     auto answer = [pending, ok, body = std::move(body)] {
@@ -137,18 +139,19 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   auto* platform = static_cast<GtkPlatform*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  Result<LocalResource> found = platform->sink() != nullptr
-                                    ? platform->sink()->on_local_request(path != nullptr ? path : "/")
-                                    : Result<LocalResource>(Error("not found"));
+  Result<LocalResource> found =
+      platform->sink() != nullptr ? platform->sink()->on_local_request(path != nullptr ? path : "/")
+                                  : Result<LocalResource>(Error("not found"));
   if (!found.ok()) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, found.error().message.c_str());
+    GError* error =
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, found.error().message.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
   auto* body = new std::string(std::move(found->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -175,7 +178,8 @@ void trust_dev_certificate(WebKitWebContext* context) {
   if (GPtrArray* names = g_tls_certificate_get_dns_names(cert)) {
     for (guint i = 0; i < names->len; ++i) {
       gsize size = 0;
-      auto* name = static_cast<const char*>(g_bytes_get_data(static_cast<GBytes*>(names->pdata[i]), &size));
+      auto* name =
+          static_cast<const char*>(g_bytes_get_data(static_cast<GBytes*>(names->pdata[i]), &size));
       const std::string host(name, size);
       webkit_web_context_allow_tls_certificate_for_host(context, cert, host.c_str());
     }
@@ -205,7 +209,8 @@ void apply_engine_args(WebKitSettings* settings, std::string_view args) {
     const std::string_view arg = args.substr(0, space);
     args = space == std::string_view::npos ? std::string_view() : args.substr(space + 1);
     if (arg == "--force_high_performance_gpu" || arg == "--enable-gpu-rasterization")
-      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+      webkit_settings_set_hardware_acceleration_policy(settings,
+                                                       WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
     else if (arg == "--ignore-gpu-blocklist")
       webkit_settings_set_enable_webgl(settings, TRUE);
   }
@@ -216,24 +221,27 @@ void apply_engine_args(WebKitSettings* settings, std::string_view args) {
 void GtkPlatform::set_up_context() {
   // The default context keeps the engine's normal, persistent profile.
   context_ = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context_, std::string(kLocalScheme).c_str(), serve_local, this,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context_, std::string(kLocalScheme).c_str(), serve_local,
+                                         this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kLocalScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                        std::string(kLocalScheme).c_str());
   trust_dev_certificate(context_);
 }
 
 WebKitWebView* GtkPlatform::make_view(GtkWin& win, const WindowConfig& config) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   auto* data = new ViewData{this, win.label};
-  g_signal_connect_data(content, "script-message-with-reply-received::zorvane", G_CALLBACK(on_message), data,
-                        [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); }, GConnectFlags{});
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, world_.c_str());
+  g_signal_connect_data(
+      content, "script-message-with-reply-received::zorvane", G_CALLBACK(on_message), data,
+      [](gpointer p, GClosure*) { delete static_cast<ViewData*>(p); }, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                         world_.c_str());
 
   const std::string relay = "(" + std::string(kRelayJs) + ")(\"" + token_ + "\");";
   WebKitUserScript* relay_script = webkit_user_script_new_for_world(
-      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      world_.c_str(), nullptr, nullptr);
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_.c_str(), nullptr, nullptr);
   webkit_user_content_manager_add_script(content, relay_script);
   webkit_user_script_unref(relay_script);
 
@@ -250,8 +258,9 @@ WebKitWebView* GtkPlatform::make_view(GtkWin& win, const WindowConfig& config) {
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   apply_engine_args(settings, config.engine_args);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
-                                            "user-content-manager", content, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings,
+                              "user-content-manager", content, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   return WEBKIT_WEB_VIEW(view);
@@ -260,8 +269,8 @@ WebKitWebView* GtkPlatform::make_view(GtkWin& win, const WindowConfig& config) {
 Status GtkPlatform::eval_script(std::string_view label, std::string_view script) {
   GtkWin* win = find(label);
   if (win == nullptr) return Error("window not found: " + std::string(label));
-  webkit_web_view_evaluate_javascript(win->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(win->view, script.data(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
   return ok();
 }
 
@@ -274,18 +283,22 @@ Status GtkPlatform::set_zoom(std::string_view label, double factor) {
 
 Status GtkPlatform::emit_to_pages(std::string_view event, std::string_view payload_json) {
   if (!on_ui_thread()) {
-    if (!post([this, e = std::string(event), p = std::string(payload_json)] { (void)emit_to_pages(e, p); }))
+    if (!post([this, e = std::string(event), p = std::string(payload_json)] {
+          (void)emit_to_pages(e, p);
+        }))
       return Error("the event loop is gone");
     return ok();
   }
   auto payload = nlohmann::json::parse(payload_json, nullptr, false);
   if (payload.is_discarded()) return Error("invalid event payload");
   const std::string text = nlohmann::json{{"event", event}, {"payload", payload}}.dump();
-  const std::string script = "globalThis.zorvaneDeliverEvent && zorvaneDeliverEvent(" + nlohmann::json(text).dump() + ")";
+  const std::string script =
+      "globalThis.zorvaneDeliverEvent && zorvaneDeliverEvent(" + nlohmann::json(text).dump() + ")";
   for (auto& [label, win] : windows_) {
     (void)label;
-    webkit_web_view_evaluate_javascript(win->view, script.c_str(), static_cast<gssize>(script.size()),
-                                        world_.c_str(), nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(win->view, script.c_str(),
+                                        static_cast<gssize>(script.size()), world_.c_str(), nullptr,
+                                        nullptr, nullptr, nullptr);
   }
   return ok();
 }

@@ -17,7 +17,8 @@ shell::Status clipboard_write_text(std::string_view text) {
 
 void clipboard_read_text(std::function<void(shell::Result<std::string>)> done) {
   using Done = std::function<void(shell::Result<std::string>)>;
-  if (gdk_display_get_default() == nullptr) return done(shell::Error("no display for the clipboard"));
+  if (gdk_display_get_default() == nullptr)
+    return done(shell::Error("no display for the clipboard"));
   gtk_clipboard_request_text(
       gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
       +[](GtkClipboard*, const gchar* text, gpointer data) {

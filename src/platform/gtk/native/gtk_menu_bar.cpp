@@ -56,7 +56,9 @@ struct ItemData {
   StandardAction standard = StandardAction::Undo;
 };
 
-void free_item_data(gpointer data, GClosure*) { delete static_cast<ItemData*>(data); }
+void free_item_data(gpointer data, GClosure*) {
+  delete static_cast<ItemData*>(data);
+}
 
 void on_plain(GtkMenuItem*, gpointer data) {
   auto* item = static_cast<ItemData*>(data);
@@ -68,14 +70,21 @@ void on_plain(GtkMenuItem*, gpointer data) {
 
 const char* editing_command(StandardAction action) {
   switch (action) {
-    case StandardAction::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
-    case StandardAction::Redo: return WEBKIT_EDITING_COMMAND_REDO;
-    case StandardAction::Cut: return WEBKIT_EDITING_COMMAND_CUT;
-    case StandardAction::Copy: return WEBKIT_EDITING_COMMAND_COPY;
-    case StandardAction::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
-    case StandardAction::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    case StandardAction::Undo:
+      return WEBKIT_EDITING_COMMAND_UNDO;
+    case StandardAction::Redo:
+      return WEBKIT_EDITING_COMMAND_REDO;
+    case StandardAction::Cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case StandardAction::Copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case StandardAction::Paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case StandardAction::SelectAll:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
     case StandardAction::Minimize:
-    case StandardAction::Quit: break;
+    case StandardAction::Quit:
+      break;
   }
   return nullptr;
 }
@@ -107,7 +116,8 @@ GtkWidget* build_menu(const std::vector<MenuItem>& items, const std::shared_ptr<
 GtkWidget* build_item(const MenuItem& item, const std::shared_ptr<Shared>& shared,
                       GtkAccelGroup* accels) {
   switch (item.kind) {
-    case MenuItemKind::Separator: return gtk_separator_menu_item_new();
+    case MenuItemKind::Separator:
+      return gtk_separator_menu_item_new();
     case MenuItemKind::Submenu: {
       // Labels are shown as given: no mnemonic, so "_" and "&" stay literal.
       GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
@@ -161,7 +171,8 @@ std::optional<GdkAccel> gdk_accel(const shell::Accelerator& accelerator) {
     keyval = GDK_KEY_0 + static_cast<guint>(key[5] - '0');
   } else if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
     unsigned n = 0;
-    for (char c : key.substr(1)) n = (c >= '0' && c <= '9') ? n * 10 + static_cast<unsigned>(c - '0') : 99;
+    for (char c : key.substr(1))
+      n = (c >= '0' && c <= '9') ? n * 10 + static_cast<unsigned>(c - '0') : 99;
     if (n >= 1 && n <= 24) keyval = GDK_KEY_F1 + (n - 1);
   } else {
     for (const KeyName& k : kKeys)

@@ -30,12 +30,14 @@ shell::Status LauncherProgress::set(std::optional<shell::ProgressStatus> status,
   GVariantBuilder props;
   g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
   if (visible && value)
-    g_variant_builder_add(&props, "{sv}", "progress",
-                          g_variant_new_double(static_cast<double>(std::min<std::uint64_t>(*value, 100)) / 100.0));
+    g_variant_builder_add(
+        &props, "{sv}", "progress",
+        g_variant_new_double(static_cast<double>(std::min<std::uint64_t>(*value, 100)) / 100.0));
   g_variant_builder_add(&props, "{sv}", "progress-visible", g_variant_new_boolean(visible));
   GError* error = nullptr;
-  if (!g_dbus_connection_emit_signal(bus_, nullptr, object_path_.c_str(), "com.canonical.Unity.LauncherEntry",
-                                     "Update", g_variant_new("(sa{sv})", app_uri_.c_str(), &props), &error)) {
+  if (!g_dbus_connection_emit_signal(bus_, nullptr, object_path_.c_str(),
+                                     "com.canonical.Unity.LauncherEntry", "Update",
+                                     g_variant_new("(sa{sv})", app_uri_.c_str(), &props), &error)) {
     shell::Error failure(error != nullptr ? error->message : "cannot send the launcher update");
     g_clear_error(&error);
     return failure;

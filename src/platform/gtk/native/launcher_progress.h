@@ -24,7 +24,8 @@ class LauncherProgress {
 
   // Status none hides the bar; any other status shows it, at value/100 when
   // a value is given (values above 100 count as 100).
-  shell::Status set(std::optional<shell::ProgressStatus> status, std::optional<std::uint64_t> value);
+  shell::Status set(std::optional<shell::ProgressStatus> status,
+                    std::optional<std::uint64_t> value);
 
   // "application://<desktop id>", the entry the signal names.
   const std::string& app_uri() const { return app_uri_; }

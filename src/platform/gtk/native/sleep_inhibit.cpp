@@ -17,7 +17,9 @@ SleepInhibit::State::~State() {
   if (bus != nullptr) g_object_unref(bus);
 }
 
-SleepInhibit::~SleepInhibit() { allow(); }
+SleepInhibit::~SleepInhibit() {
+  allow();
+}
 
 void SleepInhibit::release(State& state) {
   if (!state.cookie || state.bus == nullptr) return;

@@ -161,10 +161,9 @@ GdkPixbuf* pixbuf_of(const shell::Icon& icon) {
       icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
     return nullptr;
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height),
-                                                static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -228,7 +227,8 @@ struct SniTray::Impl {
       trigger->button.time = GDK_CURRENT_TIME;
       trigger->button.button = 3;
       trigger->button.x_root = at->x, trigger->button.y_root = at->y;
-      gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gdk_event_set_device(
+          trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
       gtk_menu_popup_at_rect(GTK_MENU(self->popup_), root, &*at, GDK_GRAVITY_NORTH_WEST,
                              GDK_GRAVITY_NORTH_WEST, trigger);
       gdk_event_free(trigger);
@@ -288,13 +288,15 @@ struct SniTray::Impl {
       GVariantBuilder b;
       g_variant_builder_init(&b, G_VARIANT_TYPE("a(ia{sv})"));
       gsize n = 0;
-      const auto* list = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
+      const auto* list =
+          static_cast<const gint32*>(g_variant_get_fixed_array(ids, &n, sizeof(gint32)));
       for (gsize i = 0; i < n; ++i)
         if (list[i] == 0 || valid_item(spec, list[i]))
           g_variant_builder_add(&b, "(i@a{sv})", list[i], item_properties(spec, list[i], names));
       g_variant_unref(ids);
       g_variant_unref(names);
-      return g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&b)));
+      return g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(@a(ia{sv}))", g_variant_builder_end(&b)));
     }
     if (m == "GetProperty") {
       gint32 id = 0;
@@ -353,12 +355,13 @@ struct SniTray::Impl {
       return g_dbus_method_invocation_return_value(invocation,
                                                    g_variant_new("(aiai)", &none, &errors));
     }
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                               method);
+    g_dbus_method_invocation_return_dbus_error(invocation,
+                                               "org.freedesktop.DBus.Error.UnknownMethod", method);
   }
 
-  static GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
-                                const gchar* property, GError** error, gpointer data) {
+  static GVariant* get_property(GDBusConnection*, const gchar*, const gchar*,
+                                const gchar* interface, const gchar* property, GError** error,
+                                gpointer data) {
     auto* self = static_cast<SniTray*>(data);
     const std::string_view p = property;
     if (g_str_equal(interface, "com.canonical.dbusmenu")) {
@@ -381,7 +384,8 @@ struct SniTray::Impl {
         return g_variant_new_string("");
       if (p == "ToolTip") {
         // The tooltip's title is the text; no icon of its own, no body.
-        return g_variant_new("(s@a(iiay)ss)", "", g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
+        return g_variant_new("(s@a(iiay)ss)", "",
+                             g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
                              spec.tooltip.c_str(), "");
       }
       if (p == "ItemIsMenu") return g_variant_new_boolean(FALSE);
@@ -410,7 +414,8 @@ struct SniTray::Impl {
         g_variant_new("(s)", self->bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-          GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+          GVariant* reply =
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
           const bool accepted = reply != nullptr;
           if (reply != nullptr) g_variant_unref(reply);
           // The tray is gone, or a newer watcher took over meanwhile.
@@ -437,7 +442,8 @@ struct SniTray::Impl {
     if (gdk_display_get_default() == nullptr) return;
     GdkPixbuf* pixbuf = pixbuf_of(self->spec_.image);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    self->fallback_ = pixbuf != nullptr ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
+    self->fallback_ =
+        pixbuf != nullptr ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
     gtk_status_icon_set_tooltip_text(self->fallback_, self->spec_.tooltip.c_str());
     gtk_status_icon_set_title(self->fallback_, self->spec_.tooltip.c_str());
     gtk_status_icon_set_name(self->fallback_, self->spec_.id.c_str());
@@ -458,7 +464,8 @@ struct SniTray::Impl {
   }
 
   static void fallback_button(SniTray* self, GdkEventButton* e, MouseButtonState state) {
-    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return;  // not the double-click extras
+    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE)
+      return;  // not the double-click extras
     const MouseButton button = e->button == 1   ? MouseButton::Left
                                : e->button == 3 ? MouseButton::Right
                                                 : MouseButton::Middle;
@@ -467,11 +474,13 @@ struct SniTray::Impl {
       event.tray_id = self->spec_.id;
       event.button = button;
       event.state = state;
-      event.x = static_cast<std::int32_t>(e->x_root), event.y = static_cast<std::int32_t>(e->y_root);
+      event.x = static_cast<std::int32_t>(e->x_root),
+      event.y = static_cast<std::int32_t>(e->y_root);
       self->callbacks_.on_icon(event);
     }
-    const bool menu_button = button == MouseButton::Right ||
-                             (button == MouseButton::Left && self->spec_.left_click_menu == shell::LeftClickMenu::On);
+    const bool menu_button =
+        button == MouseButton::Right ||
+        (button == MouseButton::Left && self->spec_.left_click_menu == shell::LeftClickMenu::On);
     if (state == MouseButtonState::Up && menu_button) popup(self);
   }
 };
@@ -504,7 +513,8 @@ shell::Result<std::unique_ptr<SniTray>> SniTray::create(shell::TrayIconSpec spec
         self->bus_, kMenuPath, g_dbus_node_info_lookup_interface(info, "com.canonical.dbusmenu"),
         &vtable, self, nullptr, &error);
   if (self->menu_object_ == 0) {
-    shell::Error failure("tray icon: " + std::string(error != nullptr ? error->message : "cannot export"));
+    shell::Error failure("tray icon: " +
+                         std::string(error != nullptr ? error->message : "cannot export"));
     g_clear_error(&error);
     return failure;
   }
@@ -527,9 +537,9 @@ shell::Result<std::unique_ptr<SniTray>> SniTray::create(shell::TrayIconSpec spec
   if (answer != 1) self->bus_name_ = g_dbus_connection_get_unique_name(self->bus_);
 
   Impl::make_fallback(self);
-  self->watch_ = g_bus_watch_name_on_connection(self->bus_, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                Impl::watcher_appeared, Impl::watcher_vanished, self,
-                                                nullptr);
+  self->watch_ =
+      g_bus_watch_name_on_connection(self->bus_, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     Impl::watcher_appeared, Impl::watcher_vanished, self, nullptr);
   return tray;
 }
 

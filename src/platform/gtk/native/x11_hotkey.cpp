@@ -58,7 +58,8 @@ X11Hotkey::~X11Hotkey() {
   gdk_x11_display_error_trap_push(gdk_display);
   for (const Grab& g : grabs_)
     for (unsigned extra : variants(display))
-      XUngrabKey(display, static_cast<int>(g.keycode), g.modifiers | extra, DefaultRootWindow(display));
+      XUngrabKey(display, static_cast<int>(g.keycode), g.modifiers | extra,
+                 DefaultRootWindow(display));
   gdk_x11_display_error_trap_pop_ignored(gdk_display);
 }
 
@@ -90,8 +91,9 @@ std::optional<shell::ShortcutError> X11Hotkey::grab(const shell::Shortcut& short
     for (unsigned extra : variants(display)) XUngrabKey(display, keycode, mods | extra, root);
     gdk_x11_display_error_trap_pop_ignored(gdk_display);
     if (error == BadAccess) return ShortcutError{ShortcutRefusal::AlreadyRegistered, error, {}};
-    return ShortcutError{ShortcutRefusal::Os, error,
-                         "the X server refused the key grab (X error " + std::to_string(error) + ")"};
+    return ShortcutError{
+        ShortcutRefusal::Os, error,
+        "the X server refused the key grab (X error " + std::to_string(error) + ")"};
   }
   grabs_.push_back({shortcut, keycode, mods});
   if (!filtering_) {
