@@ -39,26 +39,29 @@ void say(const std::string& line) {
 // Calls `handle` with each line of stdin, on the main loop.
 void read_lines(std::function<void(const std::string&)> handle) {
   GIOChannel* in = g_io_channel_unix_new(0);
-  g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
-                 +[](GIOChannel* channel, GIOCondition, gpointer data) -> gboolean {
-                   gchar* line = nullptr;
-                   gsize length = 0;
-                   if (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) !=
-                       G_IO_STATUS_NORMAL) {
-                     gtk_main_quit();
-                     return G_SOURCE_REMOVE;
-                   }
-                   std::string text(line, length);
-                   g_free(line);
-                   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-                   (*static_cast<std::function<void(const std::string&)>*>(data))(text);
-                   return G_SOURCE_CONTINUE;
-                 },
-                 new std::function<void(const std::string&)>(std::move(handle)));
+  g_io_add_watch(
+      in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
+      +[](GIOChannel* channel, GIOCondition, gpointer data) -> gboolean {
+        gchar* line = nullptr;
+        gsize length = 0;
+        if (g_io_channel_read_line(channel, &line, &length, nullptr, nullptr) !=
+            G_IO_STATUS_NORMAL) {
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        }
+        std::string text(line, length);
+        g_free(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        (*static_cast<std::function<void(const std::string&)>*>(data))(text);
+        return G_SOURCE_CONTINUE;
+      },
+      new std::function<void(const std::string&)>(std::move(handle)));
 }
 
 const char* button_name(shell::MouseButton b) {
-  return b == shell::MouseButton::Left ? "left" : b == shell::MouseButton::Right ? "right" : "middle";
+  return b == shell::MouseButton::Left    ? "left"
+         : b == shell::MouseButton::Right ? "right"
+                                          : "middle";
 }
 
 int tray() {
@@ -87,7 +90,8 @@ int tray() {
     return 1;
   }
   read_lines([&tray](const std::string& line) {
-    if (line == "registered") say(std::string("registered ") + ((*tray)->registered() ? "yes" : "no"));
+    if (line == "registered")
+      say(std::string("registered ") + ((*tray)->registered() ? "yes" : "no"));
   });
   say("ready " + (*tray)->bus_name());
   gtk_main();
@@ -134,18 +138,19 @@ shell::MenuBar fixture_menu() {
   using shell::StandardAction;
   shell::MenuBar bar;
   bar.submenus = {
-      MenuItem::submenu("Zorvane", {MenuItem::plain("settings", "Settings", "CmdOrCtrl+,"),
-                                    MenuItem::separator(),
-                                    MenuItem::standard_item(StandardAction::Minimize),
-                                    MenuItem::standard_item(StandardAction::Quit)}),
+      MenuItem::submenu(
+          "Zorvane", {MenuItem::plain("settings", "Settings", "CmdOrCtrl+,"), MenuItem::separator(),
+                      MenuItem::standard_item(StandardAction::Minimize),
+                      MenuItem::standard_item(StandardAction::Quit)}),
       MenuItem::submenu("File", {MenuItem::plain("new", "New Project", "CmdOrCtrl+N"),
                                  MenuItem::plain("record", "Start / Stop Recording")}),
-      MenuItem::submenu("Edit", {MenuItem::standard_item(StandardAction::Undo),
-                                 MenuItem::standard_item(StandardAction::Redo), MenuItem::separator(),
-                                 MenuItem::standard_item(StandardAction::Cut),
-                                 MenuItem::standard_item(StandardAction::Copy),
-                                 MenuItem::standard_item(StandardAction::Paste),
-                                 MenuItem::standard_item(StandardAction::SelectAll)}),
+      MenuItem::submenu("Edit",
+                        {MenuItem::standard_item(StandardAction::Undo),
+                         MenuItem::standard_item(StandardAction::Redo), MenuItem::separator(),
+                         MenuItem::standard_item(StandardAction::Cut),
+                         MenuItem::standard_item(StandardAction::Copy),
+                         MenuItem::standard_item(StandardAction::Paste),
+                         MenuItem::standard_item(StandardAction::SelectAll)}),
       MenuItem::submenu("View", {MenuItem::plain("full", "Toggle Full Screen", "F11"),
                                  MenuItem::plain("reload", "Reload", "CmdOrCtrl+R"),
                                  MenuItem::plain("actual", "Actual Size", "CmdOrCtrl+0"),
@@ -157,7 +162,8 @@ shell::MenuBar fixture_menu() {
   return bar;
 }
 
-GtkWidget* find_item(GtkWidget* shell_widget, const std::vector<std::string>& path, std::size_t depth) {
+GtkWidget* find_item(GtkWidget* shell_widget, const std::vector<std::string>& path,
+                     std::size_t depth) {
   GList* children = gtk_container_get_children(GTK_CONTAINER(shell_widget));
   GtkWidget* found = nullptr;
   for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
@@ -199,7 +205,8 @@ int menu() {
   gtk_box_pack_start(GTK_BOX(box), run->bar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(run->view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(run->window), box);
-  g_signal_connect(run->view, "notify::title", G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer) {
+  g_signal_connect(run->view, "notify::title",
+                   G_CALLBACK(+[](GObject* view, GParamSpec*, gpointer) {
                      const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
                      if (title != nullptr && *title != '\0') say(std::string("title ") + title);
                    }),
@@ -250,7 +257,8 @@ int menu() {
       webkit_web_view_evaluate_javascript(
           run->view, rest.c_str(), -1, nullptr, nullptr, nullptr,
           +[](GObject* view, GAsyncResult* result, gpointer) {
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
             if (value == nullptr) return say("value <error>");
             gchar* text = jsc_value_to_string(value);
             say(std::string("value ") + text);
@@ -278,12 +286,14 @@ int hotkey() {
   });
   const shell::Shortcut record{shell::kControl | shell::kShift, "KeyR"};
   if (auto refused = keys.grab(record)) {
-    const char* kind = refused->refusal == shell::ShortcutRefusal::AlreadyRegistered ? "taken" : "os";
+    const char* kind =
+        refused->refusal == shell::ShortcutRefusal::AlreadyRegistered ? "taken" : "os";
     say(std::string("refused ") + kind + " " + refused->os_message);
     return 1;
   }
   // A second grab of the same combination is refused by the grabber itself.
-  if (auto again = keys.grab(record); !again || again->refusal != shell::ShortcutRefusal::AlreadyRegistered)
+  if (auto again = keys.grab(record);
+      !again || again->refusal != shell::ShortcutRefusal::AlreadyRegistered)
     say("second grab not refused");
   say("grabbed");
   read_lines([](const std::string&) {});
@@ -296,7 +306,8 @@ int window() {
   gtk_window_set_title(GTK_WINDOW(w), "zorvane-other-window");
   gtk_window_set_default_size(GTK_WINDOW(w), 300, 200);
   // Keys that reach this window, to show the grab kept them away from it.
-  g_signal_connect(w, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer) -> gboolean {
+  g_signal_connect(w, "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer) -> gboolean {
                      say(std::string("window key ") + gdk_keyval_name(e->keyval));
                      return FALSE;
                    }),

@@ -46,7 +46,7 @@ TEST(GdkAccel, KeysWithoutAGdkNameGiveNone) {
 
 TEST(Labels, AccessKeysAndLiteralUnderscores) {
   const std::pair<const char*, const char*> mnemonic[] = {
-      {"&Exit", "_Exit"}, {"Cu&t", "Cu_t"}, {"Select &All", "Select _All"},
+      {"&Exit", "_Exit"}, {"Cu&t", "Cu_t"},    {"Select &All", "Select _All"},
       {"Undo", "Undo"},   {"A && B", "A & B"}, {"snake_case &x", "snake__case _x"},
       {"end&", "end_"}};
   for (const auto& [in, out] : mnemonic) EXPECT_EQ(mnemonic_label(in), out) << in;

@@ -57,7 +57,8 @@ TEST_F(ClipboardFixture, TextWrittenByThePageIsReadBack) {
 TEST_F(ClipboardFixture, BadArgumentsAndFailuresReachThePage) {
   const std::string invalid = "invalid args `text` for command `plugin:clipboard|write_text`: ";
   EXPECT_EQ(call("plugin:clipboard|write_text", "{}"),
-            (Answers{{false, invalid + "command plugin:clipboard|write_text missing required key text"}}));
+            (Answers{{false,
+                      invalid + "command plugin:clipboard|write_text missing required key text"}}));
   EXPECT_EQ(call("plugin:clipboard|write_text", R"({"text":5})"),
             (Answers{{false, invalid + "invalid type: integer `5`, expected a string"}}));
   EXPECT_FALSE(platform.clipboard);
