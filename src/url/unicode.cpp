@@ -7,7 +7,7 @@ namespace zorvane::url {
 // https://encoding.spec.whatwg.org/#utf-8-decoder
 std::size_t utf8_decode_into(std::string_view bytes, char32_t* out) {
   char32_t* const start = out;
-  // (Fast path: a run of ASCII bytes decodes to the same values.)
+  // (Fast path: a leading run of ASCII bytes decodes to the same values.)
   std::size_t i = 0;
   while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) {
     *out++ = static_cast<std::uint8_t>(bytes[i++]);

@@ -110,8 +110,15 @@ Step Parser::scheme_start(char32_t c) {
 Step Parser::scheme(char32_t c) {
   // 1. If c is an ASCII alphanumeric, U+002B (+), U+002D (-), or U+002E (.), append c,
   //    lowercased, to buffer.
-  if (is_ascii_alphanumeric(c) || c == U'+' || c == U'-' || c == U'.') {
+  //    (The code points after c that take this step as well are appended here, without a
+  //    round through the driver loop; the same goes for the "append" steps of other states.)
+  const auto scheme_code_point = [](char32_t x) {
+    return is_ascii_alphanumeric(x) || x == U'+' || x == U'-' || x == U'.';
+  };
+  if (scheme_code_point(c)) {
     buffer.push_back(static_cast<char>(ascii_lower(c)));
+    while (scheme_code_point(next()))
+      buffer.push_back(static_cast<char>(ascii_lower(input[++pointer])));
     return Step::Continue;
   }
   // 2. Otherwise, if c is U+003A (:), then:
@@ -355,7 +362,7 @@ Step Parser::authority(char32_t c) {
   }
   // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
   //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\), then:
-  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\')) {
+  if (ends_authority(c)) {
     // 1. If atSignSeen is true and buffer is the empty string, host-missing validation error,
     //    return failure.
     if (at_sign_seen && buffer.empty()) return Step::Failure;
@@ -368,8 +375,12 @@ Step Parser::authority(char32_t c) {
     state = State::Host;
     return Step::Continue;
   }
-  // 3. Otherwise, append c to buffer.
+  // 3. Otherwise, append c to buffer (and the code points after it that come here too).
   append_utf8(buffer, c);
+  for (char32_t n = next(); n != U'@' && !ends_authority(n); n = next()) {
+    append_utf8(buffer, n);
+    ++pointer;
+  }
   return Step::Continue;
 }
 
@@ -402,7 +413,7 @@ Step Parser::host(char32_t c) {
   // 3. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
   //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); then decrease pointer
   //    by 1, and then:
-  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\')) {
+  if (ends_authority(c)) {
     --pointer;
     // 1. If url is special and buffer is the empty string, host-missing validation error,
     //    return failure.
@@ -426,10 +437,15 @@ Step Parser::host(char32_t c) {
   }
   // 4. Otherwise: if c is U+005B ([), then set insideBrackets to true; if c is U+005D (]),
   //    then set insideBrackets to false; append c to buffer.
-  if (c == U'[') inside_brackets = true;
-  if (c == U']') inside_brackets = false;
-  append_utf8(buffer, c);
-  return Step::Continue;
+  //    (The code points after c that come here too are taken in the same way.)
+  for (;;) {
+    if (c == U'[') inside_brackets = true;
+    if (c == U']') inside_brackets = false;
+    append_utf8(buffer, c);
+    c = next();
+    if ((c == U':' && !inside_brackets) || ends_authority(c)) return Step::Continue;
+    ++pointer;
+  }
 }
 
 // https://url.spec.whatwg.org/#port-state
@@ -442,8 +458,7 @@ Step Parser::port(char32_t c) {
   // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
   //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); state override is given;
   //    then:
-  if (c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\') ||
-      state_override) {
+  if (ends_authority(c) || state_override) {
     // 1. If buffer is not the empty string:
     if (!buffer.empty()) {
       // 1. Let port be the mathematical integer value that is represented by buffer in
@@ -509,7 +524,11 @@ bool basic_parse(std::string_view raw_input, const Url* base, Url& url,
                                     : (large.resize(raw_input.size()), large.data());
   char32_t* end = code_points + utf8_decode_into(raw_input, code_points);
   // 2. Remove all ASCII tab or newline from input.
-  end = std::remove_if(code_points, end, [](char32_t c) { return is_ascii_tab_or_newline(c); });
+  if (raw_input.find('\t') != std::string_view::npos ||
+      raw_input.find('\n') != std::string_view::npos ||
+      raw_input.find('\r') != std::string_view::npos) {
+    end = std::remove_if(code_points, end, [](char32_t c) { return is_ascii_tab_or_newline(c); });
+  }
   const std::u32string_view input(code_points, static_cast<std::size_t>(end - code_points));
   // 3-7. The state, encoding (UTF-8 only), buffer, flags and pointer live in the parser.
   detail::Parser parser(input, base, url, state_override);

@@ -60,6 +60,15 @@ struct Parser {
   bool remaining_starts_with(char32_t x) const {
     return pointer + 1 < size() && input[static_cast<std::size_t>(pointer + 1)] == x;
   }
+  // The code point after c (at pointer + 1), or the EOF code point.
+  char32_t next() const {
+    return pointer + 1 < size() ? input[static_cast<std::size_t>(pointer + 1)] : kEof;
+  }
+  // Whether c ends the authority, host and port states: c is the EOF code point, U+002F (/),
+  // U+003F (?), or U+0023 (#); or url is special and c is U+005C (\).
+  bool ends_authority(char32_t c) const {
+    return c == kEof || c == U'/' || c == U'?' || c == U'#' || (special() && c == U'\\');
+  }
   // The code point substring from pointer to the end of input.
   std::u32string_view from_pointer() const {
     const std::ptrdiff_t p = pointer < 0 ? 0 : (pointer > size() ? size() : pointer);

@@ -185,8 +185,12 @@ Step Parser::path(char32_t c) {
   // 1. If one of the following is true: c is the EOF code point or U+002F (/); url is special
   //    and c is U+005C (\); state override is not given and c is U+003F (?) or U+0023 (#);
   //    then:
+  const auto ends_segment = [this](char32_t x) {
+    return x == kEof || x == U'/' || (special() && x == U'\\') ||
+           (!state_override && (x == U'?' || x == U'#'));
+  };
   const bool slash = c == U'/' || (special() && c == U'\\');
-  if (c == kEof || slash || (!state_override && (c == U'?' || c == U'#'))) {
+  if (ends_segment(c)) {
     // 1. If url is special and c is U+005C (\), invalid-reverse-solidus validation error.
     if (is_double_dot(buffer)) {
       // 2. If buffer is a double-dot URL path segment, then: shorten url's path; if neither c
@@ -225,7 +229,12 @@ Step Parser::path(char32_t c) {
   }
   // 2. Otherwise: (validation errors for non-URL code points and stray "%"); UTF-8
   //    percent-encode c using the path percent-encode set and append the result to buffer.
+  //    (The code points after c that come here too are taken in the same way.)
   append_percent_encoded(buffer, c, EncodeSet::Path);
+  for (char32_t n = next(); !ends_segment(n); n = next()) {
+    append_percent_encoded(buffer, n, EncodeSet::Path);
+    ++pointer;
+  }
   return Step::Continue;
 }
 
@@ -280,7 +289,12 @@ Step Parser::query(char32_t c) {
     return Step::Continue;
   }
   // 3. Otherwise, if c is not the EOF code point: (validation errors); append c to buffer.
+  //    (The code points after c that come here too are taken in the same way.)
   append_utf8(buffer, c);
+  for (char32_t n = next(); n != kEof && (state_override || n != U'#'); n = next()) {
+    append_utf8(buffer, n);
+    ++pointer;
+  }
   return Step::Continue;
 }
 
@@ -288,9 +302,14 @@ Step Parser::query(char32_t c) {
 Step Parser::fragment(char32_t c) {
   // 1. If c is not the EOF code point: (validation errors); UTF-8 percent-encode c using the
   //    fragment percent-encode set and append the result to url's fragment.
+  //    (The code points after c are taken in the same way.)
   if (c != kEof) {
     if (!url.fragment) url.fragment = std::string();
     append_percent_encoded(*url.fragment, c, EncodeSet::Fragment);
+    for (char32_t n = next(); n != kEof; n = next()) {
+      append_percent_encoded(*url.fragment, n, EncodeSet::Fragment);
+      ++pointer;
+    }
   }
   return Step::Continue;
 }
