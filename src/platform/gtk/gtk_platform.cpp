@@ -6,7 +6,10 @@
 
 #include "platform/gtk/hotkeys_x11.h"
 #include "platform/gtk/native/sni_tray.h"
+#include "shell/autostart_xdg.h"
 #include "shell/config.h"
+#include "shell/files.h"
+#include "shell/single_instance_posix.h"
 
 namespace zorvane::gtk {
 
@@ -51,11 +54,14 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     const bool resized = w != win->width || h != win->height;
     win->x = x, win->y = y, win->width = w, win->height = h;
     if (self->sink() == nullptr) break;
+    // GTK counts logical pixels; events carry physical ones.
+    const int scale = gtk_widget_get_scale_factor(widget);
     if (resized)
-      self->sink()->on_window_event(label,
-                                    {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(w),
-                                     static_cast<std::uint32_t>(h)});
-    if (moved) self->sink()->on_window_event(label, {WindowEventKind::Moved, x, y, 0, 0});
+      self->sink()->on_window_event(
+          label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(w * scale),
+                  static_cast<std::uint32_t>(h * scale)});
+    if (moved)
+      self->sink()->on_window_event(label, {WindowEventKind::Moved, x * scale, y * scale, 0, 0});
     break;
   }
   return FALSE;
@@ -95,9 +101,10 @@ gboolean on_state(GtkWidget* widget, GdkEventWindowState* event, gpointer data) 
   if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
       (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0 && self->sink() != nullptr) {
     const std::string label = win->label;
+    const int scale = gtk_widget_get_scale_factor(widget);
     self->sink()->on_window_event(
-        label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(win->width),
-                static_cast<std::uint32_t>(win->height)});
+        label, {WindowEventKind::Resized, 0, 0, static_cast<std::uint32_t>(win->width * scale),
+                static_cast<std::uint32_t>(win->height * scale)});
   }
   return FALSE;
 }
@@ -114,8 +121,9 @@ gboolean on_focus(GtkWidget* widget, GdkEventFocus* event, gpointer data) {
 
 }  // namespace
 
-GtkPlatform::GtkPlatform()
-    : ui_thread_(std::this_thread::get_id()),
+GtkPlatform::GtkPlatform(std::vector<std::string> command_line)
+    : command_line_(std::move(command_line)),
+      ui_thread_(std::this_thread::get_id()),
       loop_alive_(std::make_shared<std::atomic<bool>>(true)),
       token_(random_hex(32)),
       world_("zorvane-bridge-" + random_hex(8)),
@@ -337,6 +345,130 @@ Status GtkPlatform::set_window_icon(std::string_view label, const Icon& icon) {
   gtk_window_set_icon(GTK_WINDOW(win->window), pixbuf);
   g_object_unref(pixbuf);
   return ok();
+}
+
+Result<PhysicalSize> GtkPlatform::inner_size(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(win->window), &w, &h);
+  const int scale = gtk_widget_get_scale_factor(win->window);
+  return PhysicalSize{static_cast<std::uint32_t>(w * scale), static_cast<std::uint32_t>(h * scale)};
+}
+
+Result<PhysicalPosition> GtkPlatform::outer_position(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(win->window), &x, &y);
+  const int scale = gtk_widget_get_scale_factor(win->window);
+  return PhysicalPosition{x * scale, y * scale};
+}
+
+Result<bool> GtkPlatform::is_maximized(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  return gtk_window_is_maximized(GTK_WINDOW(win->window)) != FALSE;
+}
+
+Result<bool> GtkPlatform::is_visible(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  return gtk_widget_get_visible(win->window) != FALSE;
+}
+
+Result<bool> GtkPlatform::is_decorated(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  return gtk_window_get_decorated(GTK_WINDOW(win->window)) != FALSE;
+}
+
+Result<std::vector<MonitorArea>> GtkPlatform::available_monitors(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  GdkDisplay* display = gtk_widget_get_display(win->window);
+  std::vector<MonitorArea> monitors;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == nullptr) continue;
+    GdkRectangle r{};
+    gdk_monitor_get_geometry(monitor, &r);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    monitors.push_back({{r.x * scale, r.y * scale},
+                        {static_cast<std::uint32_t>(r.width * scale),
+                         static_cast<std::uint32_t>(r.height * scale)}});
+  }
+  return monitors;
+}
+
+Status GtkPlatform::set_decorations(std::string_view label, bool on) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  gtk_window_set_decorated(GTK_WINDOW(win->window), on);
+  return ok();
+}
+
+Status GtkPlatform::set_outer_position(std::string_view label, PhysicalPosition position) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  const int scale = gtk_widget_get_scale_factor(win->window);
+  gtk_window_move(GTK_WINDOW(win->window), position.x / scale, position.y / scale);
+  return ok();
+}
+
+Status GtkPlatform::set_inner_size(std::string_view label, PhysicalSize size) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  const int scale = gtk_widget_get_scale_factor(win->window);
+  const int w = static_cast<int>(size.width / static_cast<std::uint32_t>(scale));
+  const int h = static_cast<int>(size.height / static_cast<std::uint32_t>(scale));
+  if (w <= 0 || h <= 0) return Error("invalid size");
+  gtk_window_resize(GTK_WINDOW(win->window), w, h);
+  return ok();
+}
+
+Status GtkPlatform::maximize(std::string_view label) {
+  GtkWin* win = find(label);
+  if (win == nullptr) return no_window(label);
+  gtk_window_maximize(GTK_WINDOW(win->window));
+  return ok();
+}
+
+Result<std::string> GtkPlatform::current_dir() const {
+  gchar* dir = g_get_current_dir();
+  std::string out = dir != nullptr ? dir : "";
+  g_free(dir);
+  if (out.empty()) return Error("no current folder");
+  return out;
+}
+
+Result<std::string> GtkPlatform::executable_path() const {
+  GError* error = nullptr;
+  gchar* path = g_file_read_link("/proc/self/exe", &error);
+  if (path == nullptr) {
+    Error failure(error != nullptr ? error->message : "cannot read /proc/self/exe");
+    g_clear_error(&error);
+    return failure;
+  }
+  std::string out = path;
+  g_free(path);
+  return out;
+}
+
+Result<std::string> GtkPlatform::config_dir() const { return xdg_config_home(); }
+
+std::shared_ptr<AutostartStore> GtkPlatform::autostart_store() {
+  auto home = xdg_config_home();
+  return std::make_shared<XdgAutostartStore>(home.ok() ? std::optional<std::string>(home.value())
+                                                       : std::nullopt);
+}
+
+Result<bool> GtkPlatform::claim_single_instance(std::string_view, std::string_view,
+                                                HandoverReceiver receiver) {
+  // The executable's main already claimed the session before loading this
+  // library and left its listening socket for us.
+  return posix::attach_handover_receiver(std::move(receiver));
 }
 
 Status GtkPlatform::set_execution_state(std::uint32_t flags) {

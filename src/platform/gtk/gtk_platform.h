@@ -37,7 +37,8 @@ struct GtkWin {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform();
+  // command_line: the program's path, then its arguments, as it was started.
+  explicit GtkPlatform(std::vector<std::string> command_line = {});
   ~GtkPlatform() override;
   GtkPlatform(const GtkPlatform&) = delete;
   GtkPlatform& operator=(const GtkPlatform&) = delete;
@@ -61,6 +62,25 @@ class GtkPlatform final : public Platform {
   Status set_progress(std::string_view label, std::optional<ProgressStatus> status,
                       std::optional<std::uint64_t> value) override;
   Status set_window_icon(std::string_view label, const Icon& icon) override;
+
+  Result<PhysicalSize> inner_size(std::string_view label) override;
+  Result<PhysicalPosition> outer_position(std::string_view label) override;
+  Result<bool> is_maximized(std::string_view label) override;
+  Result<bool> is_visible(std::string_view label) override;
+  Result<bool> is_decorated(std::string_view label) override;
+  Result<std::vector<MonitorArea>> available_monitors(std::string_view label) override;
+  Status set_decorations(std::string_view label, bool on) override;
+  Status set_outer_position(std::string_view label, PhysicalPosition position) override;
+  Status set_inner_size(std::string_view label, PhysicalSize size) override;
+  Status maximize(std::string_view label) override;
+
+  std::vector<std::string> command_line() const override { return command_line_; }
+  Result<std::string> current_dir() const override;
+  Result<std::string> executable_path() const override;
+  Result<std::string> config_dir() const override;
+  std::shared_ptr<AutostartStore> autostart_store() override;
+  Result<bool> claim_single_instance(std::string_view identifier, std::string_view handover,
+                                     HandoverReceiver receiver) override;
 
   Status eval_script(std::string_view label, std::string_view script) override;
   Status set_zoom(std::string_view label, double factor) override;
@@ -90,6 +110,7 @@ class GtkPlatform final : public Platform {
   void set_up_context();
   void install_menu(GtkWin& win);
 
+  std::vector<std::string> command_line_;
   EventSink* sink_ = nullptr;
   std::map<std::string, std::unique_ptr<GtkWin>, std::less<>> windows_;
   std::thread::id ui_thread_;
@@ -101,10 +122,9 @@ class GtkPlatform final : public Platform {
   std::unique_ptr<Hotkeys> hotkeys_;
   std::optional<MenuBar> app_menu_;  // given to every window, also those made later
   std::vector<std::unique_ptr<SniTray>> trays_;
-  // Task-bar progress goes to the launcher entry of the program's desktop
-  // file, which is named after the program ("zorvane-desktop.desktop").
-  LauncherProgress progress_{
-      std::string(g_get_prgname() != nullptr ? g_get_prgname() : "zorvane-desktop") + ".desktop"};
+  // Task-bar progress goes to the launcher entry of the installed desktop
+  // file (packaging/linux).
+  LauncherProgress progress_{"app.zorvane.desktop.desktop"};
   SleepInhibit sleep_;
 };
 
