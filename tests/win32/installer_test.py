@@ -38,9 +38,10 @@ def query(key):
         return None
     values = {}
     for line in r.stdout.decode("utf-8", "replace").replace("\r", "").split("\n"):
-        m = re.match(r"^\s+(.*?)\s+(REG_\w+)\s?(.*)$", line)
+        # "    <name>    <type>    <data>": fields apart by four spaces.
+        m = re.match(r"^\s+(.*?)\s+(REG_\w+)(?: {4}(.*))?$", line)
         if m:
-            values[m.group(1)] = (m.group(2), m.group(3))
+            values[m.group(1)] = (m.group(2), m.group(3) or "")
     return values
 
 
