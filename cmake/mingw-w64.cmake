@@ -20,3 +20,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run through Wine; the wrapper sits next to this file.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
+
+# GCC 12 reports a false -Wrestrict inside libstdc++'s string code at -O2
+# (its bug 105329); our code is built with -Werror, so that one is turned off.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
