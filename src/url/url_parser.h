@@ -93,9 +93,9 @@ struct Parser {
   Step special_authority_slashes(char32_t c);
   Step special_authority_ignore_slashes(char32_t c);
   Step authority(char32_t c);
+  // url_parser_path.cpp
   Step host(char32_t c);
   Step port(char32_t c);
-  // url_parser_path.cpp
   Step file(char32_t c);
   Step file_slash(char32_t c);
   Step file_host(char32_t c);

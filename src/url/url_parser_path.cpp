@@ -1,5 +1,5 @@
-// The basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser): file, path,
-// query and fragment states.
+// The basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser): host, port,
+// file, path, query and fragment states.
 #include "url/host.h"
 #include "url/url_parser.h"
 
@@ -26,6 +26,115 @@ bool is_double_dot(std::string_view s) {
 }
 
 }  // namespace
+
+// https://url.spec.whatwg.org/#host-state (also the hostname state)
+Step Parser::host(char32_t c) {
+  // 1. If state override is given and url's scheme is "file", then decrease pointer by 1 and
+  //    set state to file host state.
+  if (state_override && url.scheme == "file") {
+    --pointer;
+    state = State::FileHost;
+    return Step::Continue;
+  }
+  // 2. Otherwise, if c is U+003A (:) and insideBrackets is false, then:
+  if (c == U':' && !inside_brackets) {
+    // 1. If buffer is the empty string, host-missing validation error, return failure.
+    if (buffer.empty()) return Step::Failure;
+    // 2. If state override is given and state override is hostname state, then return
+    //    failure.
+    if (state_override == State::Hostname) return Step::Failure;
+    // 3. Let host be the result of host parsing buffer with url is not special.
+    // 4. If host is failure, then return failure.
+    std::optional<std::string> parsed = parse_host(buffer, !special());
+    if (!parsed) return Step::Failure;
+    // 5. Set url's host to host, buffer to the empty string, and state to port state.
+    url.host = std::move(parsed);
+    buffer.clear();
+    state = State::Port;
+    return Step::Continue;
+  }
+  // 3. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
+  //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); then decrease pointer
+  //    by 1, and then:
+  if (ends_authority(c)) {
+    --pointer;
+    // 1. If url is special and buffer is the empty string, host-missing validation error,
+    //    return failure.
+    if (special() && buffer.empty()) return Step::Failure;
+    // 2. Otherwise, if state override is given, buffer is the empty string, and either url
+    //    includes credentials or url's port is non-null, return.
+    if (state_override && buffer.empty() && (url.includes_credentials() || url.port)) {
+      return Step::Return;
+    }
+    // 3. Let host be the result of host parsing buffer with url is not special.
+    // 4. If host is failure, then return failure.
+    std::optional<std::string> parsed = parse_host(buffer, !special());
+    if (!parsed) return Step::Failure;
+    // 5. Set url's host to host, buffer to the empty string, and state to path start state.
+    url.host = std::move(parsed);
+    buffer.clear();
+    state = State::PathStart;
+    // 6. If state override is given, then return.
+    if (state_override) return Step::Return;
+    return Step::Continue;
+  }
+  // 4. Otherwise: if c is U+005B ([), then set insideBrackets to true; if c is U+005D (]),
+  //    then set insideBrackets to false; append c to buffer.
+  //    (The code points after c that come here too are taken in the same way.)
+  for (;;) {
+    if (c == U'[') inside_brackets = true;
+    if (c == U']') inside_brackets = false;
+    append_utf8(buffer, c);
+    c = next();
+    if ((c == U':' && !inside_brackets) || ends_authority(c)) return Step::Continue;
+    ++pointer;
+  }
+}
+
+// https://url.spec.whatwg.org/#port-state
+Step Parser::port(char32_t c) {
+  // 1. If c is an ASCII digit, append c to buffer.
+  if (is_ascii_digit(c)) {
+    buffer.push_back(static_cast<char>(c));
+    return Step::Continue;
+  }
+  // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
+  //    U+003F (?), or U+0023 (#); url is special and c is U+005C (\); state override is given;
+  //    then:
+  if (ends_authority(c) || state_override) {
+    // 1. If buffer is not the empty string:
+    if (!buffer.empty()) {
+      // 1. Let port be the mathematical integer value that is represented by buffer in
+      //    radix-10 using ASCII digits for digits with values 0 through 9.
+      // 2. If port is greater than 2^16 − 1, port-out-of-range validation error, return
+      //    failure.
+      std::uint32_t value = 0;
+      for (char d : buffer) {
+        value = value * 10 + static_cast<std::uint32_t>(d - '0');
+        if (value > 0xFFFF) return Step::Failure;
+      }
+      // 3. Set url's port to null, if port is url's scheme's default port; otherwise, to port.
+      const auto port_value = static_cast<std::uint16_t>(value);
+      if (default_port(url.scheme) == port_value) {
+        url.port.reset();
+      } else {
+        url.port = port_value;
+      }
+      // 4. Set buffer to the empty string.
+      buffer.clear();
+      // 5. If state override is given, then return.
+      if (state_override) return Step::Return;
+    }
+    // 2. If state override is given, then return failure.
+    if (state_override) return Step::Failure;
+    // 3. Set state to path start state and decrease pointer by 1.
+    state = State::PathStart;
+    --pointer;
+    return Step::Continue;
+  }
+  // 3. Otherwise, port-invalid validation error, return failure.
+  return Step::Failure;
+}
 
 // https://url.spec.whatwg.org/#file-state
 Step Parser::file(char32_t c) {
