@@ -332,20 +332,27 @@ Step Parser::special_authority_ignore_slashes(char32_t c) {
 
 // https://url.spec.whatwg.org/#authority-state
 Step Parser::authority(char32_t c) {
+  // (In this state buffer only ever holds the code points of input since the state began or
+  // since the last "@", so it is kept as where they start, not copied.)
+  const std::u32string_view buffer_run =
+      authority_buffer_start < 0
+          ? std::u32string_view()
+          : input.substr(static_cast<std::size_t>(authority_buffer_start),
+                         static_cast<std::size_t>(pointer - authority_buffer_start));
   // 1. If c is U+0040 (@), then:
   if (c == U'@') {
     // 1. Invalid-credentials validation error.
     // 2. If atSignSeen is true, then prepend "%40" to buffer.
-    if (at_sign_seen) buffer.insert(0, "%40");
+    const std::u32string_view prefix = at_sign_seen ? U"%40" : U"";
     // 3. Set atSignSeen to true.
     at_sign_seen = true;
     // 4. For each codePoint in buffer:
-    for (char32_t code_point : utf8_decode(buffer)) {
+    const auto take = [this](char32_t code_point) {
       // 1. If codePoint is U+003A (:) and passwordTokenSeen is false, then set
       //    passwordTokenSeen to true and continue.
       if (code_point == U':' && !password_token_seen) {
         password_token_seen = true;
-        continue;
+        return;
       }
       // 2. Let encodedCodePoints be the result of running UTF-8 percent-encode codePoint using
       //    the userinfo percent-encode set.
@@ -353,9 +360,11 @@ Step Parser::authority(char32_t c) {
       // 4. Otherwise, append encodedCodePoints to url's username.
       append_percent_encoded(password_token_seen ? url.password : url.username, code_point,
                              EncodeSet::Userinfo);
-    }
+    };
+    for (char32_t code_point : prefix) take(code_point);
+    for (char32_t code_point : buffer_run) take(code_point);
     // 5. Set buffer to the empty string.
-    buffer.clear();
+    authority_buffer_start = -1;
     return Step::Continue;
   }
   // 2. Otherwise, if one of the following is true: c is the EOF code point, U+002F (/),
@@ -363,22 +372,17 @@ Step Parser::authority(char32_t c) {
   if (ends_authority(c)) {
     // 1. If atSignSeen is true and buffer is the empty string, host-missing validation error,
     //    return failure.
-    if (at_sign_seen && buffer.empty()) return Step::Failure;
+    if (at_sign_seen && buffer_run.empty()) return Step::Failure;
     // 2. Decrease pointer by buffer's code point length + 1, set buffer to the empty string,
     //    and set state to host state.
-    std::ptrdiff_t length = 0;
-    for (char b : buffer) length += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
-    pointer -= length + 1;
-    buffer.clear();
+    pointer -= static_cast<std::ptrdiff_t>(buffer_run.size()) + 1;
+    authority_buffer_start = -1;
     state = State::Host;
     return Step::Continue;
   }
   // 3. Otherwise, append c to buffer (and the code points after it that come here too).
-  append_utf8(buffer, c);
-  for (char32_t n = next(); n != U'@' && !ends_authority(n); n = next()) {
-    append_utf8(buffer, n);
-    ++pointer;
-  }
+  if (authority_buffer_start < 0) authority_buffer_start = pointer;
+  while (next() != U'@' && !ends_authority(next())) ++pointer;
   return Step::Continue;
 }
 

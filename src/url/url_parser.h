@@ -49,6 +49,8 @@ struct Parser {
   std::optional<State> state_override;
   State state;
   std::string buffer;  // UTF-8
+  // Where the authority state's buffer starts in input (-1 while it is empty); see authority().
+  std::ptrdiff_t authority_buffer_start = -1;
   bool at_sign_seen = false;
   bool inside_brackets = false;
   bool password_token_seen = false;
