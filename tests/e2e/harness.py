@@ -144,12 +144,19 @@ class Client:
     """The client, reaching the stand-in site through its proxy. Isolated (the
     default, for tests): a fresh home and the stand-in link handler."""
 
-    def __init__(self, binary, display, proxy, home, isolated=True):
+    def __init__(self, binary, display, proxy, home, isolated=True, args=()):
         self.home = home
         env = dict(os.environ)
         if isolated:
             self.opened_file = opener_env(home)
+            # Private to this home, as the session's own would be (0700): the
+            # saved window state and the single-instance socket live there.
+            runtime = os.path.join(home, "runtime")
+            os.makedirs(runtime, mode=0o700, exist_ok=True)
+            for d in (home, runtime, os.path.join(home, "config")):
+                os.chmod(d, 0o700)
             env.update({
+                "XDG_RUNTIME_DIR": runtime,
                 "HOME": home,
                 "XDG_DATA_HOME": os.path.join(home, "data"),
                 "XDG_CONFIG_HOME": os.path.join(home, "config"),
@@ -166,10 +173,11 @@ class Client:
             "GIO_USE_PROXY_RESOLVER": "libproxy",
             "NO_AT_BRIDGE": "1",
         })
-        self.stderr = open(os.path.join(home, "client.log"), "w")
+        self.env = env
+        self.stderr = open(os.path.join(home, "client.log"), "a")
         self.started = time.monotonic()
         self.started_wall = time.time()
-        self.proc = subprocess.Popen([binary], env=env, stdout=self.stderr, stderr=self.stderr)
+        self.proc = subprocess.Popen([binary, *args], env=env, stdout=self.stderr, stderr=self.stderr)
 
     def opened(self):
         try:
@@ -202,6 +210,46 @@ def x_windows(display, pid):
 def xdotool(display, *args):
     return subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
                           capture_output=True, text=True, check=True).stdout
+
+
+def close_window(display, window):
+    """Asks a window to close as a window manager's close button does: a
+    WM_DELETE_WINDOW message (there is no window manager on the test server)."""
+    import ctypes
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise RuntimeError("cannot open display " + display)
+    try:
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 def screenshot(display, path):

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """End to end: the real client (GTK + WebKitGTK) against the stand-in site,
 under a private X server and session bus. One client process serves every
-check, in order; each check steers the page through the stand-in site.
+check, in order; each check steers the page through the stand-in site. The
+last check closes it and starts the next one, which restores the window.
 
 Usage: test_client.py <zorvane-desktop> <certificate dir>
 Run it inside dbus-run-session; it starts Xvfb itself."""
 
+import json
 import os
 import subprocess
 import sys
@@ -187,6 +189,54 @@ class ClientTest(unittest.TestCase):
         h.xdotool(self.x.display, "key", "Tab", "Return")
         record = self.site.wait_record("load", 20, lambda r: r["url"] == SITE + "/", after=now)
         self.assertEqual(record["title"], "Zorvane Home")
+
+    def test_11_second_launch_hands_its_link_to_the_running_client(self):
+        now = time.time()
+        started = time.monotonic()
+        second = subprocess.run([BINARY, "zorvane://p/studio"], env=self.client.env, timeout=30,
+                                capture_output=True, text=True)
+        FIGURES["second launch handed over (s)"] = round(time.monotonic() - started, 2)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertLess(time.monotonic() - started, 10)
+        # The second launch opened no window of its own; the running client's page moved.
+        self.site.wait_record("load", 20, lambda r: r["url"] == SITE + "/studio", after=now)
+        self.assertIsNone(self.client.proc.poll())
+        self.assertEqual(h.x_windows(self.x.display, self.client.proc.pid), [self.main_window])
+
+    def test_12_window_state_is_saved_on_close_and_restored_at_the_next_start(self):
+        h.xdotool(self.x.display, "windowmove", "--sync", self.main_window, "100", "50")
+        h.xdotool(self.x.display, "windowsize", "--sync", self.main_window, "1200", "800")
+        h.close_window(self.x.display, self.main_window)
+        h.wait_for(lambda: self.client.proc.poll() is not None, 20, "the client to exit on close")
+        self.assertEqual(self.client.proc.returncode, 0)
+        self.client.stop()  # already ended; closes its log
+
+        path = os.path.join(self.home, "config", "app.zorvane.desktop", ".window-state.json")
+        with open(path) as f:
+            text = f.read()
+        saved = json.loads(text)
+        self.assertEqual(list(saved), ["main"])
+        main = saved["main"]
+        self.assertEqual({k: main[k] for k in ("width", "height", "x", "y", "maximized", "visible",
+                                               "decorated", "fullscreen")},
+                         {"width": 1200, "height": 800, "x": 100, "y": 50, "maximized": False,
+                          "visible": True, "decorated": True, "fullscreen": False})
+        # The file's exact layout: two-space indent, fields in this order, no final newline.
+        fields = ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated",
+                  "fullscreen"]
+        layout = '{\n  "main": {\n' + ",\n".join(
+            f'    "{k}": {json.dumps(main[k])}' for k in fields) + "\n  }\n}"
+        self.assertEqual(text, layout)
+
+        # The next start puts the window back where it was left.
+        now = time.time()
+        client = h.Client(BINARY, self.x.display, self.site.proxy, self.home)
+        type(self).client = client  # stopped by tearDownClass
+        self.site.wait_record("load", 60, lambda r: r["url"] == SITE + "/login", after=now)
+        window = h.wait_for(lambda: h.x_windows(self.x.display, client.proc.pid), 10, "the main window")[0]
+        geometry = h.wait_for(lambda: (g := h.xdotool(self.x.display, "getwindowgeometry", window))
+                              and "Position: 100,50" in g and g, 10, "the saved position")
+        self.assertIn("Geometry: 1200x800", geometry)
 
 
 def main():
