@@ -122,33 +122,35 @@ const UIDNA* uts46(bool be_strict) {
 
 }  // namespace
 
+namespace {
+
+// https://url.spec.whatwg.org/#forbidden-host-code-point, one flag per ASCII code point (none
+// above U+007F is forbidden).
+constexpr std::array<bool, 128> kForbiddenHost = [] {
+  std::array<bool, 128> set{};
+  for (char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
+    set[static_cast<unsigned char>(c)] = true;
+  return set;
+}();
+
+// https://url.spec.whatwg.org/#forbidden-domain-code-point: a forbidden host code point, a C0
+// control, U+0025 (%) or U+007F DELETE.
+constexpr std::array<bool, 128> kForbiddenDomain = [] {
+  std::array<bool, 128> set = kForbiddenHost;
+  for (std::size_t c = 0; c <= 0x1F; ++c) set[c] = true;
+  set['%'] = true;
+  set[0x7F] = true;
+  return set;
+}();
+
+}  // namespace
+
 bool is_forbidden_host_code_point(char32_t c) {
-  switch (c) {
-    case 0x00:
-    case U'\t':
-    case U'\n':
-    case U'\r':
-    case U' ':
-    case U'#':
-    case U'/':
-    case U':':
-    case U'<':
-    case U'>':
-    case U'?':
-    case U'@':
-    case U'[':
-    case U'\\':
-    case U']':
-    case U'^':
-    case U'|':
-      return true;
-    default:
-      return false;
-  }
+  return c < 0x80 && kForbiddenHost[c];
 }
 
 bool is_forbidden_domain_code_point(char32_t c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == U'%' || c == 0x7F;
+  return c < 0x80 && kForbiddenDomain[c];
 }
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii

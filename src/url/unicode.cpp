@@ -1,14 +1,23 @@
 #include "url/unicode.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zorvane::url {
 
 // https://encoding.spec.whatwg.org/#utf-8-decoder
 std::size_t utf8_decode_into(std::string_view bytes, char32_t* out) {
   char32_t* const start = out;
-  // (Fast path: a leading run of ASCII bytes decodes to the same values.)
+  // (Fast path: a leading run of ASCII bytes decodes to the same values. It is taken eight
+  // bytes at a time while none of the eight has its top bit set, then byte by byte.)
   std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data() + i, 8);
+    if ((eight & 0x8080808080808080U) != 0) break;
+    for (std::size_t k = 0; k < 8; ++k) out[k] = static_cast<std::uint8_t>(bytes[i + k]);
+    out += 8;
+  }
   while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) {
     *out++ = static_cast<std::uint8_t>(bytes[i++]);
   }
