@@ -456,7 +456,9 @@ Result<std::string> GtkPlatform::executable_path() const {
   return out;
 }
 
-Result<std::string> GtkPlatform::config_dir() const { return xdg_config_home(); }
+Result<std::string> GtkPlatform::config_dir() const {
+  return xdg_config_home();
+}
 
 std::shared_ptr<AutostartStore> GtkPlatform::autostart_store() {
   auto home = xdg_config_home();
