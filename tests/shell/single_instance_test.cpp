@@ -109,6 +109,10 @@ TEST_F(SingleInstanceTest, ACrashedCopyDoesNotBlockTheNextStart) {
   ASSERT_TRUE(fs::exists(socket));  // left behind
 
   const pid_t next = spawn(1, {});
+  // Let `next` take the session first, so the later launch is the one that hands over.
+  for (int i = 0; i < 400 && roles().count("first") < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(roles().count("first"), 2u);
   const pid_t later = spawn(1, {"zorvane://p/after"});
   EXPECT_EQ(wait_exit(later), 0);
   EXPECT_EQ(wait_exit(next), 0);
