@@ -71,10 +71,32 @@ TEST(UrlParse, InvalidUtf8BecomesReplacementCharacters) {
       {"foo://\xff/", "foo://%EF%BF%BD/"},
       {"http://\xff/", std::nullopt},
       {"http://%ff/", std::nullopt},
+      // Trimming and tab removal must not join the bytes around them into one code point.
+      {"http://a/\xc3 ", "http://a/%EF%BF%BD"},
+      {"http://a/\xc3\t\xa9", "http://a/%EF%BF%BD%EF%BF%BD"},
+      // Non-ASCII bytes on either side of the decoder's eight-byte ASCII steps.
+      {"http://aaaaaaaa/\xc3\xa9", "http://aaaaaaaa/%C3%A9"},
+      {"http://aaaaaaaa\xc3\xa9/", "http://xn--aaaaaaaa-i1a/"},
   };
   for (const auto& [input, href] : cases) {
     const std::optional<Url> url = parse(input);
     EXPECT_EQ(url ? std::optional(url->href()) : std::nullopt, href) << input;
+  }
+}
+
+// The userinfo is taken from the code points before the last "@" of the authority.
+TEST(UrlParse, CredentialsFromTheAuthority) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://u@v@h/", "http://u%40v@h/"},
+      {"http://@u:p@h/", "http://%40u:p@h/"},
+      {"http://u\t:p\n:q@h/", "http://u:p%3Aq@h/"},
+      {"http://\xc3\xa9:\xe2\x82\xac@h:81/", "http://%C3%A9:%E2%82%AC@h:81/"},
+      {"foo://u@[::1]:2/", "foo://u@[::1]:2/"},
+  };
+  for (const auto& [input, href] : cases) {
+    const std::optional<Url> url = parse(input);
+    ASSERT_TRUE(url) << input;
+    EXPECT_EQ(url->href(), href) << input;
   }
 }
 
