@@ -256,3 +256,94 @@ def screenshot(display, path):
     subprocess.run(["import", "-window", "root", path], env=dict(os.environ, DISPLAY=display),
                    check=True, capture_output=True)
     return path
+
+
+class WmStateStub:
+    """Stands in for the part of a window manager that answers _NET_WM_STATE
+    requests (the test server has none): it records each request a client
+    sends to the root window and writes the asked-for state onto the client's
+    window, as a window manager would, so the client sees its state change."""
+
+    ACTIONS = {0: "remove", 1: "add", 2: "toggle"}
+
+    def __init__(self, display):
+        import ctypes
+        import threading
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        self.ctypes, self.Event = ctypes, Event
+        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetAtomName.restype = ctypes.c_void_p
+        x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]
+        x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                        ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display)
+        self.wm_state = x11.XInternAtom(self.dpy, b"_NET_WM_STATE", 0)
+        x11.XSelectInput(self.dpy, x11.XDefaultRootWindow(self.dpy), 1 << 19)  # SubstructureNotifyMask
+        x11.XFlush(self.dpy)
+        self.requests = []  # (window, action, [state names])
+        self.states = {}  # window -> set of state atoms
+        self.lock = threading.Lock()
+        self.running = True
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _name(self, atom):
+        ptr = self.x11.XGetAtomName(self.dpy, atom)
+        name = self.ctypes.string_at(ptr).decode()
+        self.x11.XFree(ptr)
+        return name
+
+    def _run(self):
+        event = self.Event()
+        while self.running:
+            if not self.x11.XPending(self.dpy):
+                time.sleep(0.02)
+                continue
+            self.x11.XNextEvent(self.dpy, self.ctypes.byref(event))
+            msg = event.xclient
+            if event.type != 33 or msg.message_type != self.wm_state:  # ClientMessage
+                continue
+            action = self.ACTIONS.get(msg.data[0], str(msg.data[0]))
+            atoms = [a for a in (msg.data[1] & 0xFFFFFFFF, msg.data[2] & 0xFFFFFFFF) if a]
+            state = self.states.setdefault(msg.window, set())
+            for a in atoms:
+                if action == "add" or (action == "toggle" and a not in state):
+                    state.add(a)
+                else:
+                    state.discard(a)
+            data = (self.ctypes.c_ulong * max(len(state), 1))(*sorted(state))
+            self.x11.XChangeProperty(self.dpy, msg.window, self.wm_state, 4, 32, 0, data, len(state))  # XA_ATOM
+            self.x11.XFlush(self.dpy)
+            with self.lock:
+                self.requests.append((str(msg.window), action, [self._name(a) for a in atoms]))
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+    def stop(self):
+        self.running = False
+        self.thread.join(5)
+        self.x11.XCloseDisplay(self.dpy)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """End to end: the real client (GTK + WebKitGTK) against the stand-in site,
 under a private X server and session bus. One client process serves every
-check, in order; each check steers the page through the stand-in site. The
-last check closes it and starts the next one, which restores the window.
+check, in order; each check steers the page through the stand-in site.
+test_12 closes it and starts the next one, which restores the window and
+serves the checks after it (menu accelerators, the installed desktop entry).
 
 Usage: test_client.py <zorvane-desktop> <certificate dir>
 Run it inside dbus-run-session; it starts Xvfb itself."""
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
@@ -237,6 +239,136 @@ class ClientTest(unittest.TestCase):
         geometry = h.wait_for(lambda: (g := h.xdotool(self.x.display, "getwindowgeometry", window))
                               and "Position: 100,50" in g and g, 10, "the saved position")
         self.assertIn("Geometry: 1200x800", geometry)
+
+    # From here on the client is the one test_12 started.
+
+    def window(self):
+        return h.wait_for(lambda: h.x_windows(self.x.display, self.client.proc.pid), 10, "the main window")[0]
+
+    def keys(self, *keys):
+        """Presses keys with the web view holding the focus, so the window's
+        accelerators see them as a user's presses would."""
+        h.xdotool(self.x.display, "windowfocus", "--sync", self.window())
+        h.xdotool(self.x.display, "key", "--delay", "40", *keys)
+
+    def probe(self, path="/help"):
+        """Shows path and runs a script in it (a javascript: URL, taken by the
+        page's own /__next poll) that records the page's innerWidth whenever it
+        changes and keeps following /__next. Returns the first record."""
+        self.go(SITE + path)
+        script = """(() => {
+          let last = '';
+          const tick = async () => {
+            const v = { inner: innerWidth };
+            if (JSON.stringify(v) !== last) {
+              last = JSON.stringify(v);
+              await window.devsiteRecord('probe', v);
+            }
+            try {
+              const next = await (await fetch('/__next', { cache: 'no-store' })).text();
+              if (next) { location.href = next; return; }
+            } catch (e) { /* keep polling */ }
+            setTimeout(tick, 100);
+          };
+          tick();
+        })()"""
+        now = time.time()
+        self.site.navigate("javascript:void(" + urllib.parse.quote(script) + ")")
+        return self.site.wait_record("probe", 20, after=now)
+
+    def test_13_menu_accelerators_navigate(self):
+        self.go(SITE + "/library")
+        for keys, path in [("ctrl+n", "/studio"), ("ctrl+comma", "/settings")]:
+            with self.subTest(keys):
+                now = time.time()
+                self.keys(keys)
+                record = self.site.wait_record("load", 20, lambda r: r["url"].startswith(SITE), after=now)
+                self.assertEqual(record["url"], SITE + path)
+
+    def test_14_zoom_steps_clamp_and_reset(self):
+        start = self.probe()
+        width = start["inner"]
+        cases = [
+            ("twenty zoom-ins reach the largest factor", ["ctrl+plus"] * 20, 3.0),
+            ("further zoom-ins stay there; a zoom-out steps down from it", ["ctrl+plus"] * 5 + ["ctrl+minus"], 2.9),
+            ("actual size", ["ctrl+0"], 1.0),
+            ("zoom-outs stop at the smallest factor", ["ctrl+minus"] * 12, 0.5),
+            ("a zoom-in steps up from it", ["ctrl+plus"], 0.6),
+            ("actual size again", ["ctrl+0"], 1.0),
+        ]
+        for name, keys, factor in cases:
+            with self.subTest(name):
+                now = time.time()
+                self.keys(*keys)
+                expected = width / factor
+                # The page's CSS viewport shrinks by the factor.
+                self.site.wait_record("probe", 20, lambda r: abs(r["inner"] - expected) <= 1, after=now)
+
+    def test_15_reload_loads_the_page_once_more(self):
+        url = SITE + "/account"
+        self.go(url)
+        before = len([r for r in self.site.records("load") if r["url"] == url])
+        now = time.time()
+        self.keys("ctrl+r")
+        self.site.wait_record("load", 20, lambda r: r["url"] == url, after=now)
+        time.sleep(1)  # a second reload would show by now
+        after = [r["url"] for r in self.site.records("load") if r["at"] >= now]
+        self.assertEqual(after, [url])
+        self.assertEqual(len([r for r in self.site.records("load") if r["url"] == url]), before + 1)
+
+    def test_16_f11_toggles_full_screen(self):
+        # With no window manager on the test server, a stand-in answers the
+        # client's full-screen requests by setting the window's _NET_WM_STATE.
+        wm = h.WmStateStub(self.x.display)
+        self.addCleanup(wm.stop)
+        window = self.window()
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", self.xprop_of(window, "_NET_WM_STATE"))
+        for n, action in [(1, "add"), (2, "remove"), (3, "add"), (4, "remove")]:
+            with self.subTest(press=n):
+                self.keys("F11")
+                h.wait_for(lambda: len(wm.seen()) >= n, 10, "a _NET_WM_STATE request")
+                self.assertEqual(wm.seen()[n - 1], (window, action, ["_NET_WM_STATE_FULLSCREEN"]))
+                h.wait_for(lambda: ("_NET_WM_STATE_FULLSCREEN" in self.xprop_of(window, "_NET_WM_STATE"))
+                           == (action == "add"), 10, "the window state")
+                time.sleep(0.5)  # for the client to read back the state before the next press
+        self.assertEqual(len(wm.seen()), 4)
+
+    def test_17_installed_desktop_entry_hands_a_link_to_the_running_client(self):
+        script = os.path.join(os.path.dirname(BINARY), "packaging", "linux", "cmake_install.cmake")
+        if not os.path.exists(script):
+            self.skipTest("no packaging install script next to the client")
+        prefix = os.path.join(self.home, "prefix")
+        subprocess.run(["cmake", "-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", script], check=True,
+                       capture_output=True)
+        apps = os.path.join(prefix, "share", "applications")
+        entry_name = "app.zorvane.desktop.desktop"
+        with open(os.path.join(apps, entry_name)) as f:
+            entry = f.read()
+        self.assertIn("MimeType=x-scheme-handler/zorvane;", entry.splitlines())
+        exec_line = next(line for line in entry.splitlines() if line.startswith("Exec="))
+        self.assertRegex(exec_line, r'^Exec="[^"]*/lib/zorvane-desktop/zorvane-desktop" %u$')
+        # The entry names the binary under the prefix chosen at configure time;
+        # point it at the copy installed here, keeping the rest of the entry.
+        installed = os.path.join(prefix, "lib", "zorvane-desktop", "zorvane-desktop")
+        with open(os.path.join(apps, entry_name), "w") as f:
+            f.write(entry.replace(exec_line, f'Exec="{installed}" %u'))
+        config = os.path.join(self.home, "gio-config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write(f"[Default Applications]\nx-scheme-handler/zorvane={entry_name}\n")
+        env = dict(self.client.env, XDG_DATA_DIRS=os.path.join(prefix, "share"),
+                   XDG_DATA_HOME=os.path.join(self.home, "gio-data"), XDG_CONFIG_HOME=config)
+        self.go(SITE + "/library")
+        now = time.time()
+        opened = subprocess.run(["gio", "open", "zorvane://p/studio"], env=env, timeout=30,
+                                capture_output=True, text=True)
+        self.assertEqual(opened.returncode, 0, opened.stderr)
+        self.site.wait_record("load", 20, lambda r: r["url"] == SITE + "/studio", after=now)
+        self.assertEqual(h.x_windows(self.x.display, self.client.proc.pid), [self.window()])
+
+    def xprop_of(self, window, *names):
+        return subprocess.run(["xprop", "-id", window, *names], capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=self.x.display)).stdout
 
 
 def main():
