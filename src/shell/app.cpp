@@ -38,7 +38,9 @@ std::optional<Window> App::get_window(std::string_view label) {
 }
 
 Status App::emit(std::string_view name, const Json& payload) {
-  return events_.emit(name, payload.dump());
+  // Text that is not valid UTF-8 (raw system text, say) is carried with U+FFFD
+  // in place of the bad bytes instead of ending the program.
+  return events_.emit(name, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 Result<ListenerId> App::listen(std::string_view name, EventHandler handler) {

@@ -72,3 +72,14 @@ TEST(GlobalShortcuts, RefusalsGiveTheFacilityTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Emit, InvalidUtf8InAPayloadIsReplacedNotFatal) {
+  zorvane_test::TestApp t;
+  ASSERT_TRUE(t.app->emit("deep-link://new-url", zorvane::shell::Json::array({"a\xff" "b"})).ok());
+  ASSERT_EQ(t.platform.emitted.size(), 1u);
+  EXPECT_EQ(t.platform.emitted[0].second, "[\"a\xEF\xBF\xBD" "b\"]");
+}
+
+}  // namespace
