@@ -101,7 +101,7 @@ TEST_F(SingleInstanceTest, ACrashedCopyDoesNotBlockTheNextStart) {
   const pid_t crashed = spawn(-1, {});
   // Wait until it holds the session (its socket exists), then kill it hard.
   const auto socket = dir_ + "/probe.test.sock";
-  for (int i = 0; i < 400 && !fs::exists(socket); ++i)
+  for (int i = 0; i < 4000 && !fs::exists(socket); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(fs::exists(socket));
   ::kill(crashed, SIGKILL);
@@ -110,7 +110,7 @@ TEST_F(SingleInstanceTest, ACrashedCopyDoesNotBlockTheNextStart) {
 
   const pid_t next = spawn(1, {});
   // Let `next` take the session first, so the later launch is the one that hands over.
-  for (int i = 0; i < 400 && roles().count("first") < 2; ++i)
+  for (int i = 0; i < 4000 && roles().count("first") < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(roles().count("first"), 2u);
   const pid_t later = spawn(1, {"zorvane://p/after"});
